@@ -1,0 +1,17 @@
+#pragma once
+
+namespace quarnix {
+
+// The user-interface event queue. Handlers (including Stop) may run inside either call.
+class EventQueue {
+public:
+    virtual ~EventQueue() = default;
+
+    // Runs whatever events are pending and returns without blocking.
+    virtual void Yield() = 0;
+    // Blocks until an event arrives (serial data, input, a timer) or the time has passed, then runs
+    // the pending events. Waits for the instrument call this so that they use no CPU.
+    virtual void WaitForEvents(int maxMilliseconds) = 0;
+};
+
+}  // namespace quarnix

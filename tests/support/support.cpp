@@ -1,0 +1,1 @@
+// Anchors the support library; the doubles are mostly header-only.
