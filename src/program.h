@@ -1,0 +1,107 @@
+#pragma once
+
+#include <string>
+
+#include "about/frm_about.h"
+#include "analysis/dmm_display.h"
+#include "analysis/fft_measurements.h"
+#include "analysis/fft_setup_panel.h"
+#include "analysis/measurements.h"
+#include "calibration/level_compensation.h"
+#include "calibration/probe_calibration.h"
+#include "display/main_panel.h"
+#include "generator/signal_gen.h"
+#include "link/comm_setup_form.h"
+#include "link/startup_screen.h"
+#include "platform/clock.h"
+#include "platform/device_finder.h"
+#include "platform/dialogs.h"
+#include "platform/event_queue.h"
+#include "platform/serial_port.h"
+#include "platform/settings_store.h"
+#include "util/one_based.h"
+
+namespace quarnix {
+
+// The operating-system and toolkit services the program runs on; Qt adapters in the
+// application, test doubles in the tests.
+struct Platform {
+    SerialPort& port;
+    DeviceFinder& devices;
+    SettingsStore& settings;
+    Clock& clock;
+    EventQueue& events;
+    Dialogs& dialogs;
+};
+
+// The whole program: the shared instrument state every window sees, the ports, the command
+// link and one object per window. Windows reach each other through the Program& they hold.
+// Nothing is static, so a test builds a fresh Program on test doubles.
+class Program {
+public:
+    explicit Program(const Platform& platform);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Ports.
+    SerialPort& Port;
+    DeviceFinder& Devices;
+    SettingsStore& Settings;
+    Clock& SystemClock;
+    EventQueue& Events;
+    Dialogs& Dlg;
+
+    // Connection and firmware state, fixed by start-up.
+    int ComPortNo = -1;
+    int FirmwareMajor = 0;
+    int FirmwareMinor = 0;
+    int FirmwareVersion = 0;
+    std::string FirmwareLabel = "Scope Firmware Version n/a";
+
+    // Record geometry, fixed by the firmware version.
+    int BlockLength = 220;
+    int RecordPoints = 880;
+    int ValidPoints = 880;
+
+    // View geometry, set by the "full record" check box.
+    int ViewPoints = 200;
+    int HorDivisions = 20;
+    int SamplesPerDiv = 10;
+
+    // Time base.
+    int TimeBaseIndex = 8;
+    double SecondsPerSample = 0;
+    double HzPerDiv = 0;
+
+    // Waveform buffers in display units (0 bottom .. 100 top, -1000 empty); columns as x/y pairs
+    // of CH1, CH2, REF1, REF2.
+    OneBasedTable<double> TraceData{2000, 8};
+    OneBasedTable<double> ScaledRecord{2000, 4};
+    OneBasedTable<double> RawRecord{2000, 4};
+
+    OneBasedArray<double> ProbeFactor{2, 1.0};
+    // Extra samples dropped per channel (1..2) and time-base index (0..20).
+    OneBasedTable<int> TimingSkew{2, 21};
+    int XAxisMin = 0;
+    int XAxisMax = 20;
+
+    bool SuppressPlot = true;
+    bool Exiting = false;
+    std::string LogFileName;
+
+    // Windows. Constructed after the state above, in this order; a window's constructor must
+    // not call into the windows declared after it.
+    quarnix::StartupScreen StartupScreen{*this};
+    quarnix::CommSetupForm CommSetupForm{*this};
+    quarnix::frmAbout frmAbout{*this};
+    quarnix::LevelCompensation LevelCompensation{*this};
+    quarnix::SignalGen SignalGen{*this};
+    quarnix::FFTSetupPanel FFTSetupPanel{*this};
+    quarnix::Measurements Measurements{*this};
+    quarnix::FFT_Measurements FFT_Measurements{*this};
+    quarnix::DMM_Display DMM_Display{*this};
+    quarnix::ProbeCalibration ProbeCalibration{*this};
+    quarnix::MainPanel MainPanel{*this};
+};
+
+}  // namespace quarnix

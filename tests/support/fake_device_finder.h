@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/device_finder.h"
+
+namespace quarnix::test {
+
+// A device list and latency timers kept in memory; remembers every latency write.
+class FakeDeviceFinder : public DeviceFinder {
+public:
+    void AddDevice(const SerialDevice& device, std::optional<int> latency = 16) {
+        m_devices.push_back(device);
+        if (latency) m_latency[device.path] = *latency;
+    }
+    void SetWritable(bool writable) { m_writable = writable; }
+
+    std::vector<SerialDevice> FindDevices(std::uint16_t, std::uint16_t) override { return m_devices; }
+    std::optional<int> ReadLatencyTimer(const SerialDevice& device) override {
+        auto it = m_latency.find(device.path);
+        if (it == m_latency.end()) return std::nullopt;
+        return it->second;
+    }
+    bool WriteLatencyTimer(const SerialDevice& device, int milliseconds) override {
+        m_writes.emplace_back(device.path, milliseconds);
+        if (!m_writable) return false;
+        m_latency[device.path] = milliseconds;
+        return true;
+    }
+    SerialDevice DeviceForPortNo(int portNo) override {
+        return SerialDevice{"/dev/ttyUSB" + std::to_string(portNo - 1), portNo, true};
+    }
+
+    std::optional<int> Latency(const std::string& path) const {
+        auto it = m_latency.find(path);
+        if (it == m_latency.end()) return std::nullopt;
+        return it->second;
+    }
+    const std::vector<std::pair<std::string, int>>& Writes() const { return m_writes; }
+
+private:
+    std::vector<SerialDevice> m_devices;
+    std::map<std::string, int> m_latency;
+    std::vector<std::pair<std::string, int>> m_writes;
+    bool m_writable = true;
+};
+
+}  // namespace quarnix::test

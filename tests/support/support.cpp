@@ -1,1 +1,0 @@
-// Anchors the support library; the doubles are mostly header-only.
