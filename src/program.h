@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "about/frm_about.h"
 #include "analysis/dmm_display.h"
@@ -19,6 +20,7 @@
 #include "platform/event_queue.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "util/comp_table.h"
 #include "util/one_based.h"
 
 namespace quarnix {
@@ -42,6 +44,9 @@ public:
     explicit Program(const Platform& platform);
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+
+    // Every window, for the view to render.
+    std::vector<ui::Form*> Forms();
 
     // Ports.
     SerialPort& Port;
@@ -84,6 +89,33 @@ public:
     OneBasedTable<int> TimingSkew{2, 21};
     int XAxisMin = 0;
     int XAxisMax = 20;
+
+    // Compensation state rebuilt from the compensation record: one overall gain correction and
+    // tables by channel (1..2), gain row (0..6) and input case (0 DC 1:1, 1 DC 1:10, 2 DC open, 3 AC).
+    double GainCorrection = 1.0;
+    CompTable DACZeroTable;
+    CompTable OffsetStepTable;
+    CompTable ADCZeroTable;
+
+    // Spectrum options, also kept in setup files.
+    int FFTFilterVal = 2;
+    int FFTScaleVal = 1;
+    int FFTDisplayVal = 1;
+
+    // Measurement annotations by the channel's y column (2 or 4): levels in display units and
+    // 1-based fractional sample positions, -1 for none.
+    OneBasedArray<double> AnnotLow{4, 0.0};
+    OneBasedArray<double> AnnotHigh{4, 0.0};
+    OneBasedArray<double> AnnotMid{4, 0.0};
+    OneBasedArray<double> AnnotEdge1{4, -1.0};
+    OneBasedArray<double> AnnotEdge2{4, -1.0};
+    OneBasedArray<double> AnnotEdge3{4, -1.0};
+
+    // Cursors: levels in display units, positions in 1/20 (spectrum 1/25) of the plot width.
+    double HorCursor1Level = 0;
+    double HorCursor2Level = 0;
+    double VertCursor1Pos = 0;
+    double VertCursor2Pos = 0;
 
     bool SuppressPlot = true;
     bool Exiting = false;

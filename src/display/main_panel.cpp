@@ -4,6 +4,14 @@
 
 namespace quarnix {
 
-MainPanel::MainPanel(Program& prog) : ui::Form("MainPanel"), m_prog(prog) { setCaption("Quarnix II"); }
+MainPanel::MainPanel(Program& prog) : ui::Form("MainPanel"), m_prog(prog) {
+    setCaption("Quarnix II");
+    setSize(15330, 9495);
+    RunScan.setCaption("Run");
+    StopScan.setCaption("Stop");
+    buildMenus();
+}
+
+void MainPanel::Init() {}
 
 }  // namespace quarnix

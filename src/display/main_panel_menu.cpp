@@ -1,0 +1,40 @@
+#include "display/main_panel.h"
+#include "program.h"
+
+namespace quarnix {
+
+void MainPanel::buildMenus() {
+    ui::MenuItem& file = MenuBar().Add("&File");
+    MenuLoadSetup = &file.Add("Load Setup", "Ctrl+L");
+    MenuSaveSetup = &file.Add("Save Setup As", "Ctrl+S");
+    file.AddSeparator();
+    MenuExportData = &file.Add("Export Data", "Ctrl+E");
+    file.AddSeparator();
+    MenuExit = &file.Add("Exit");
+
+    ui::MenuItem& measure = MenuBar().Add("&Measure");
+    MenuMeasurements = &measure.Add("Measurements");
+    MenuSpectrumAnalysis = &measure.Add("Spectrum Analysis");
+    MenuDMMDisplay = &measure.Add("DMM Display");
+
+    ui::MenuItem& generator = MenuBar().Add("&Generator");
+    MenuSignalGenerator = &generator.Add("Signal Generator");
+
+    ui::MenuItem& calibration = MenuBar().Add("&Calibration");
+    MenuProbeCompensation = &calibration.Add("Probe Compensation");
+    MenuLevelCompensation = &calibration.Add("Level and Timing Compensation");
+
+    ui::MenuItem& utilities = MenuBar().Add("&Utilities");
+    MenuCommSetup = &utilities.Add("Comm Setup");
+
+    ui::MenuItem& help = MenuBar().Add("&Help");
+    MenuAbout = &help.Add("About");
+
+    MenuMeasurements->Click = [this] { m_prog.Measurements.Show(); };
+    MenuSpectrumAnalysis->Click = [this] { m_prog.FFT_Measurements.Show(); };
+    MenuDMMDisplay->Click = [this] { m_prog.DMM_Display.Show(); };
+    MenuSignalGenerator->Click = [this] { m_prog.SignalGen.Show(); };
+    MenuAbout->Click = [this] { m_prog.frmAbout.Show(); };
+}
+
+}  // namespace quarnix
