@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device_finder.h"
+
+namespace quarnix {
+
+// A serial port as the system lists it: its tty name ("ttyUSB0") and USB ids (0 when none).
+struct PortEntry {
+    std::string name;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+};
+
+// The ports that may be the instrument, in probe order: the device named by the user (already
+// resolved to its real path; empty for none) first, then the ports with the given ids, ttyUSBk in
+// order of k with port number k + 1, then any other matching tty by name. Numbers that no ttyUSB
+// can claim (1000 on) go to the named device and those other ttys. A named device that is one of
+// the matching bridges is that bridge, moved to the front, so its latency timer is still set.
+std::vector<SerialDevice> MatchSerialDevices(const std::vector<PortEntry>& ports, std::uint16_t vendorId,
+                                             std::uint16_t productId, const std::string& namedDevicePath);
+
+// USB serial devices through QSerialPortInfo, the device named by QUARNIX_DEVICE first, and the
+// bridge driver's latency timer through sysfs below a root directory (a fake tree in tests).
+class QtDeviceFinder : public DeviceFinder {
+public:
+    explicit QtDeviceFinder(std::string rootDirectory = "/");
+
+    std::vector<SerialDevice> FindDevices(std::uint16_t vendorId, std::uint16_t productId) override;
+    std::optional<int> ReadLatencyTimer(const SerialDevice& device) override;
+    bool WriteLatencyTimer(const SerialDevice& device, int milliseconds) override;
+    // The device found under that number by the last FindDevices, else /dev/ttyUSB(n-1).
+    SerialDevice DeviceForPortNo(int portNo) override;
+
+    std::string LatencyTimerPath(const SerialDevice& device) const;
+
+private:
+    std::string m_root;
+    std::vector<SerialDevice> m_lastFound;
+};
+
+}  // namespace quarnix

@@ -1,0 +1,119 @@
+#include "platform/qt/qt_serial_port.h"
+
+#include <poll.h>
+
+#include <QByteArray>
+#include <QTimer>
+#include <algorithm>
+
+namespace quarnix {
+
+namespace {
+
+// Qt's own cap: far above what the program lets pile up (10 s of the link at full speed), so Qt
+// never stops draining the driver while the program is still reading.
+constexpr qint64 kQtReadBufferLimit = 1 << 20;
+// How long a write may wait for the driver to take its bytes (a 1024-byte buffer drains in 10 ms).
+constexpr int kWriteTimeoutMs = 1000;
+// Reads of the driver per BytesWaiting call; each takes up to Qt's chunk size (32 KiB).
+constexpr int kMaxCollectRounds = 8;
+
+}  // namespace
+
+QtSerialPort::QtSerialPort() {
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { onError(e); });
+    QObject::connect(&m_port, &QSerialPort::readyRead, [this] {
+        if (m_bytesArrived) m_bytesArrived();
+    });
+}
+
+QtSerialPort::~QtSerialPort() { Close(); }
+
+bool QtSerialPort::Open(const std::string& device) {
+    Close();
+    m_hasError = false;
+    m_port.setPortName(QString::fromStdString(device));
+    m_port.setReadBufferSize(kQtReadBufferLimit);
+    if (!m_port.open(QIODevice::ReadWrite)) return false;
+    const bool configured = m_port.setBaudRate(kBaudRate) && m_port.setDataBits(QSerialPort::Data8) &&
+                            m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop) &&
+                            m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        m_port.close();
+        return false;
+    }
+    return true;
+}
+
+void QtSerialPort::Close() {
+    if (m_port.isOpen()) m_port.close();
+}
+
+bool QtSerialPort::IsOpen() const { return m_port.isOpen(); }
+
+void QtSerialPort::collectPending() {
+    // waitForReadyRead(0) polls the driver without blocking and moves what it has into Qt's buffer.
+    for (int round = 0; round < kMaxCollectRounds && m_port.isOpen() && !m_hasError; ++round) {
+        if (!m_port.waitForReadyRead(0)) break;
+    }
+}
+
+std::size_t QtSerialPort::BytesWaiting() {
+    if (!m_port.isOpen()) return 0;
+    collectPending();
+    return static_cast<std::size_t>(m_port.bytesAvailable());
+}
+
+std::vector<std::uint8_t> QtSerialPort::Read(std::size_t n) {
+    std::vector<std::uint8_t> bytes;
+    if (!m_port.isOpen() || n == 0) return bytes;
+    if (static_cast<std::size_t>(m_port.bytesAvailable()) < n) collectPending();
+    const QByteArray data = m_port.read(static_cast<qint64>(n));
+    bytes.assign(data.begin(), data.end());
+    return bytes;
+}
+
+bool QtSerialPort::Write(const std::vector<std::uint8_t>& bytes) {
+    if (!m_port.isOpen() || m_hasError) return false;
+    if (bytes.empty()) return true;
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (m_port.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    m_port.flush();
+    while (m_port.bytesToWrite() > 0) {
+        if (!m_port.waitForBytesWritten(kWriteTimeoutMs)) return false;
+    }
+    return !m_hasError;
+}
+
+void QtSerialPort::DiscardInput() {
+    if (!m_port.isOpen()) return;
+    // The driver's queue first, then whatever Qt had already taken from it.
+    m_port.clear(QSerialPort::Input);
+    m_port.skip(m_port.bytesAvailable());
+}
+
+bool QtSerialPort::HasError() const { return m_hasError; }
+
+void QtSerialPort::SetBytesArrivedHandler(std::function<void()> handler) { m_bytesArrived = std::move(handler); }
+
+bool QtSerialPort::peerHungUp() {
+    pollfd p{static_cast<int>(m_port.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void QtSerialPort::onError(QSerialPort::SerialPortError error) {
+    // TimeoutError is what a non-blocking poll reports when nothing is there: not a fault.
+    // ResourceError is Qt's name for a device that went away. A device unplugged (or a pty whose
+    // other end closed) hangs up instead: reads then return nothing and Qt calls it a ReadError.
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::WriteError ||
+                      (error == QSerialPort::ReadError && m_port.isOpen() && peerHungUp());
+    if (!lost || m_hasError) return;
+    m_hasError = true;
+    // A hung-up descriptor stays readable, so Qt's notifier would keep the event loop busy. Closed
+    // from the event loop, not from inside the port's own notification.
+    QTimer::singleShot(0, &m_port, [this] {
+        if (m_hasError) m_port.close();
+    });
+}
+
+}  // namespace quarnix

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSettings>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/settings_store.h"
+
+namespace quarnix {
+
+// Per-user settings through QSettings, organisation "Quarnix", application "Quarnix II";
+// section and key become the path "Section/Key" (for example "ComPort/PortNo").
+class QtSettings : public SettingsStore {
+public:
+    // The user's native settings location.
+    QtSettings();
+    // An ini file at the given path (tests, portable use).
+    explicit QtSettings(const std::string& iniFilePath);
+
+    std::optional<std::string> Get(const std::string& section, const std::string& key) override;
+    void Set(const std::string& section, const std::string& key, const std::string& value) override;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace quarnix
