@@ -12,6 +12,7 @@
 #include "calibration/probe_calibration.h"
 #include "display/main_panel.h"
 #include "generator/signal_gen.h"
+#include "link/command_link.h"
 #include "link/comm_setup_form.h"
 #include "link/startup_screen.h"
 #include "platform/clock.h"
@@ -120,6 +121,9 @@ public:
     bool SuppressPlot = true;
     bool Exiting = false;
     std::string LogFileName;
+
+    // The command link to the instrument.
+    CommandLink Link{*this};
 
     // Windows. Constructed after the state above, in this order; a window's constructor must
     // not call into the windows declared after it.

@@ -1,0 +1,32 @@
+#pragma once
+
+namespace quarnix {
+
+class Program;
+class MainPanel;
+
+// The four measuring cursors: their sliders, mouse picking and dragging on the plot, and the
+// read-out in the status line.
+class Cursors {
+public:
+    Cursors(Program& prog, MainPanel& panel) : m_prog(prog), m_panel(panel) {}
+
+    // Computes the read-out and shows it in the status line.
+    void Draw_Cursors();
+    void Cursors_Click();
+
+    void HorCursorScrollbar1_Change();
+    void HorCursorScrollbar2_Change();
+    void VertCursorScrollbar1_Change();
+    void VertCursorScrollbar2_Change();
+
+    void Plot_Display_MouseDown(int Button, double X, double Y);
+    void Plot_Display_MouseMove(int Button, double X, double Y);
+    void Plot_Display_MouseUp(int Button, double X, double Y);
+
+private:
+    Program& m_prog;
+    MainPanel& m_panel;
+};
+
+}  // namespace quarnix

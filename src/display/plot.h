@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/surface.h"
+
+namespace quarnix {
+
+class Program;
+class MainPanel;
+
+// The waveform plot: graticules, traces, level markers, measurement annotations and the cursor
+// lines, all redrawn from TraceData and the panel's controls by UpdatePlot.
+class Plot {
+public:
+    Plot(Program& prog, MainPanel& panel) : m_prog(prog), m_panel(panel) {}
+
+    // The single redraw entry point; does nothing while SuppressPlot is set.
+    void UpdatePlot();
+    // One trace; i_col is its y column (2, 4, 6 or 8).
+    void PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, int LengthY, double DrawScaleX,
+                   double DrawScaleY, int LineWidth);
+    // Zero volts of the channel in percent of the height from the top (0..100).
+    double GetGndPos(int Channel) const;
+
+    void SaveToRef_Click(int Index);
+    void ShowChan_Click(int Index);
+    void ShowRef_Click(int Index);
+
+private:
+    void drawGraticule(Surface& surface, int columns, int LengthX, int LengthY);
+    void drawSpectrumGraticule(Surface& surface, int LengthX, int LengthY);
+    void moveCursorLines(int LengthY, double DrawScaleX, double DrawScaleY);
+    void drawTraces(int RecordLength, int LengthX, int LengthY, double DrawScaleX, double DrawScaleY, int LineWidth);
+    void drawLevelMarkers(Surface& surface, int LengthX, int LengthY);
+    void drawMarker(Surface& surface, double y, Color color, int LengthX, int LengthY);
+    void drawAnnotations(Surface& surface, int LengthX, int LengthY);
+
+    Program& m_prog;
+    MainPanel& m_panel;
+    // Reused by every trace so that a redraw allocates nothing once warmed up.
+    std::vector<PointF> m_points;
+};
+
+}  // namespace quarnix

@@ -1,0 +1,130 @@
+#include "link/command_link.h"
+
+#include "link/global_functions.h"
+#include "program.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr char kLostLinkText[] =
+    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+constexpr char kLostLinkTitle[] = "Connection Problem";
+
+int frameLength(int command) {
+    if (command <= 20) return 1;
+    if (command <= 50) return 2;
+    if (command <= 100) return 3;
+    if (command <= 150) return 4;
+    return 5;
+}
+
+std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+}  // namespace
+
+std::vector<std::uint8_t> CommandLink::Frame(int Command, int Param1, int Param2, int Param3, int Param4) {
+    const int params[] = {Param1, Param2, Param3, Param4};
+    std::vector<std::uint8_t> frame{byteOf(Command)};
+    for (int i = 1; i < frameLength(Command); ++i) frame.push_back(byteOf(params[i - 1]));
+    return frame;
+}
+
+int CommandLink::SendCommand(int Command, int Param1, int Param2, int Param3, int Param4, bool GetResponse) {
+    PreciseWait(m_prog.SystemClock, m_prog.Events, kPacingMicroseconds);
+    SerialPort& port = m_prog.Port;
+    if (!port.IsOpen()) return 0;
+    // Emptied right before the frame, so the reply byte is the first byte after it.
+    port.DiscardInput();
+    if (!port.Write(Frame(Command, Param1, Param2, Param3, Param4))) {
+        reportLostLink();
+        return 0;
+    }
+    if (!GetResponse) return -1;
+    return ReadByte();
+}
+
+int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
+    // Codes above 50 carry two parameters here whatever their range says.
+    const int framed = Command > 50 ? 51 : Command;
+    PreciseWait(m_prog.SystemClock, m_prog.Events, kPacingMicroseconds);
+    SerialPort& port = m_prog.Port;
+    if (!port.IsOpen()) return 0;
+    std::vector<std::uint8_t> frame = Frame(framed, Param1, Param2, 0, 0);
+    frame[0] = byteOf(Command);
+    port.DiscardInput();
+    if (!port.Write(frame)) {
+        reportLostLink();
+        return 0;
+    }
+    return ReadByte();
+}
+
+bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cancelled) {
+    SerialPort& port = m_prog.Port;
+    Clock& clock = m_prog.SystemClock;
+    std::size_t seen = port.IsOpen() ? port.BytesWaiting() : 0;
+    std::int64_t lastProgress = clock.NowNanoseconds();
+    for (;;) {
+        if (!port.IsOpen() || port.HasError()) break;
+        const std::size_t waiting = port.BytesWaiting();
+        if (waiting >= n) return true;
+        if (cancelled && cancelled()) return false;
+        const std::int64_t now = clock.NowNanoseconds();
+        if (waiting != seen) {
+            seen = waiting;
+            lastProgress = now;
+        } else if (now - lastProgress >= kLinkTimeoutNanoseconds) {
+            break;
+        }
+        m_prog.Events.WaitForEvents(kWaitSliceMilliseconds);
+    }
+    reportLostLink();
+    return false;
+}
+
+std::vector<std::uint8_t> CommandLink::ReadString(int DataLength) {
+    const std::size_t n = DataLength > 0 ? static_cast<std::size_t>(DataLength) : 0;
+    SerialPort& port = m_prog.Port;
+    std::vector<std::uint8_t> data;
+    if (port.IsOpen() && WaitForBytes(n, [this] { return !m_prog.MainPanel.ScanRunning; })) data = port.Read(n);
+    // Anything late or extra must not shift the next block.
+    if (port.IsOpen()) port.DiscardInput();
+    if (data.size() != n) data.assign(n, 0);
+    return data;
+}
+
+int CommandLink::ReadWord() {
+    if (!m_prog.Port.IsOpen() || !WaitForBytes(2)) return 0;
+    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(2);
+    if (bytes.size() != 2) return 0;
+    return bytes[0] * 256 + bytes[1];
+}
+
+int CommandLink::ReadByte() {
+    if (!m_prog.Port.IsOpen() || !WaitForBytes(1)) return 0;
+    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(1);
+    return bytes.empty() ? 0 : bytes[0];
+}
+
+void CommandLink::SFR_Write(int sfr_addr, int sfr_data) {
+    SendCommand(151, sfr_addr / 256, sfr_addr % 256, sfr_data / 256, sfr_data % 256, true);
+}
+
+int CommandLink::SFR_Read(int sfr_addr) {
+    if (SendCommand(69, sfr_addr / 256, sfr_addr % 256, 0, 0, false) != -1) return 0;
+    return ReadWord();
+}
+
+void CommandLink::reportLostLink() {
+    if (m_linkLost) return;
+    m_linkLost = true;
+    // As the Stop button: the acquisition loop leaves at its next check and unlocks its controls.
+    m_prog.MainPanel.ScanRunning = false;
+    m_prog.Port.Close();
+    m_prog.ComPortNo = -1;
+    m_prog.MainPanel.RunScan.setEnabled(false);
+    m_prog.Dlg.MessageBox(kLostLinkText, MessageButtons::Ok, kLostLinkTitle, MessageIcon::Critical);
+}
+
+}  // namespace quarnix

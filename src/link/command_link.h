@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quarnix {
+
+class Program;
+
+// The command link to the instrument: framing by code range, the reply byte, the read helpers
+// and the pacing between frames. Every other window talks to the instrument only through it.
+//
+// Every wait for bytes yields to the event queue without spinning, and ends on a lost link: no new
+// byte for two seconds, or a port error (cable pulled). A lost link stops a running acquisition,
+// closes the port, leaves the program without an instrument (ComPortNo -1, Run disabled) and tells
+// the user once; afterwards every operation returns at once as with a closed port.
+class CommandLink {
+public:
+    static constexpr double kPacingMicroseconds = 100;
+    static constexpr std::int64_t kLinkTimeoutNanoseconds = 2'000'000'000;
+    // Longest single block in the event loop while waiting for bytes.
+    static constexpr int kWaitSliceMilliseconds = 20;
+
+    explicit CommandLink(Program& prog) : m_prog(prog) {}
+
+    // The frame for a command: the code and as many parameter bytes as its code range takes.
+    static std::vector<std::uint8_t> Frame(int Command, int Param1, int Param2, int Param3, int Param4);
+
+    // Sends one frame after the pacing wait, emptying the receive buffer first. With GetResponse
+    // the reply byte is returned; otherwise -1. A closed port (or a lost link) sends nothing and gives 0.
+    int SendCommand(int Command, int Param1 = 0, int Param2 = 0, int Param3 = 0, int Param4 = 0,
+                    bool GetResponse = true);
+    // At most three bytes (code, Param1, Param2), always waiting for the reply.
+    int SendCommandShort(int Command, int Param1 = 0, int Param2 = 0);
+    // DataLength bytes, or DataLength zero bytes when the scan was stopped (ScanRunning cleared) or
+    // the link was lost first. Empties the receive buffer afterwards.
+    std::vector<std::uint8_t> ReadString(int DataLength);
+    // Big-endian 16-bit word; 0 on a lost link.
+    int ReadWord();
+    // 0 on a lost link.
+    int ReadByte();
+    void SFR_Write(int sfr_addr, int sfr_data);
+    int SFR_Read(int sfr_addr);
+
+    // Waits, yielding, until at least n bytes are buffered; false when the link is lost first.
+    // Also ends early (false, link intact) once `cancelled` returns true, when given; it is
+    // checked after every yield, since handlers such as Stop run inside them.
+    bool WaitForBytes(std::size_t n, const std::function<bool()>& cancelled = {});
+
+    bool LinkLost() const { return m_linkLost; }
+
+private:
+    void reportLostLink();
+
+    Program& m_prog;
+    bool m_linkLost = false;
+};
+
+}  // namespace quarnix

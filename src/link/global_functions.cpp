@@ -1,0 +1,168 @@
+#include "link/global_functions.h"
+
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/event_queue.h"
+
+namespace quarnix {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipDigits(const std::string& s, std::size_t i) {
+    while (i < s.size() && isDigit(s[i])) ++i;
+    return i;
+}
+
+// The longest prefix of s (from i) that forms a decimal number; returns its end or i when none.
+std::size_t numberEnd(const std::string& s, std::size_t i) {
+    std::size_t p = i;
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+    const std::size_t intStart = p;
+    p = skipDigits(s, p);
+    bool digits = p > intStart;
+    if (p < s.size() && s[p] == '.') {
+        const std::size_t fracEnd = skipDigits(s, p + 1);
+        digits = digits || fracEnd > p + 1;
+        p = fracEnd;
+    }
+    if (!digits) return i;
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        std::size_t e = p + 1;
+        if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+        const std::size_t expEnd = skipDigits(s, e);
+        if (expEnd > e) p = expEnd;
+    }
+    return p;
+}
+
+struct EngRow {
+    double above;
+    double scale;
+    int decimals;
+    const char* prefix;
+};
+
+constexpr std::array<EngRow, 17> kEngRows{{
+    {1.05e8, 1e-6, 1, " M"},
+    {1.05e7, 1e-6, 2, " M"},
+    {1.05e6, 1e-6, 3, " M"},
+    {105000, 1e-3, 1, " k"},
+    {10500, 1e-3, 2, " k"},
+    {1050, 1e-3, 3, " k"},
+    {105, 1, 1, " "},
+    {10.5, 1, 2, " "},
+    {1.05, 1, 3, " "},
+    {0.105, 1e3, 1, " m"},
+    {0.0105, 1e3, 2, " m"},
+    {0.00105, 1e3, 3, " m"},
+    {0.000105, 1e6, 1, " u"},
+    {1.05e-5, 1e6, 2, " u"},
+    {1.05e-6, 1e6, 3, " u"},
+    {1.05e-7, 1e9, 1, " n"},
+    {1.05e-8, 1e9, 2, " n"},
+}};
+
+constexpr std::array<double, 7> kFullScaleVolts{20, 10, 4, 2, 1, 0.4, 0.2};
+constexpr std::array<double, 21> kScopeSecondsPerDiv{0.2e-6, 0.4e-6, 1e-6,   2e-6,   5e-6, 10e-6, 20e-6,
+                                                     50e-6,  0.1e-3, 0.2e-3, 0.5e-3, 1e-3, 2e-3,  5e-3,
+                                                     0.01,   0.02,   0.05,   0.1,    0.2,  0.5,   1};
+constexpr std::array<double, 17> kRollSecondsPerDiv{0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1,    2,   5,
+                                                    10,   20,   60,   120, 300, 600, 1200, 3600};
+constexpr std::array<double, 21> kFFTHzPerDiv{1e6, 5e5, 2e5, 1e5, 4e4, 2e4, 1e4, 4e3, 2e3, 1e3, 400,
+                                              200, 100, 40,  20,  10,  4,   2,   1,   0.4, 0.2};
+
+template <std::size_t N>
+double lookup(const std::array<double, N>& table, int index) {
+    if (index < 0 || index >= static_cast<int>(N)) return 0;
+    return table[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+double ParseNumber(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (c == ',') c = '.';
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const std::size_t end = numberEnd(s, i);
+    if (end == i) return 0;
+    // from_chars takes no leading plus sign.
+    if (s[i] == '+') ++i;
+    double value = 0;
+    std::from_chars(s.data() + i, s.data() + end, value);
+    return value;
+}
+
+char DecimalSeparator() {
+    const std::lconv* conv = std::localeconv();
+    if (conv && conv->decimal_point && conv->decimal_point[0]) return conv->decimal_point[0];
+    return '.';
+}
+
+std::string FormatFixed(double value, int decimals) {
+    std::array<char, 64> buffer{};
+    auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    std::string text(buffer.data(), result.ptr);
+    const char separator = DecimalSeparator();
+    for (char& c : text)
+        if (c == '.') c = separator;
+    return text;
+}
+
+std::string FormatShortest(double value) {
+    std::array<char, 64> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string FormatEng(double value, const std::string& unit) {
+    if (value == 0) return "0 " + unit;
+    const double a = std::fabs(value);
+    for (const EngRow& row : kEngRows)
+        if (a > row.above) return FormatFixed(value * row.scale, row.decimals) + row.prefix + unit;
+    return FormatFixed(value * 1e9, 3) + " n" + unit;
+}
+
+std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
+
+double VoltsPerUnit(int ampGainListIndex, double probeFactor) {
+    return lookup(kFullScaleVolts, ampGainListIndex) / 100.0 * probeFactor;
+}
+
+double SecondsPerDiv(int timeBaseListIndex, bool rollMode) {
+    return rollMode ? lookup(kRollSecondsPerDiv, timeBaseListIndex) : lookup(kScopeSecondsPerDiv, timeBaseListIndex);
+}
+
+double FFTHzPerDiv(int timeBaseListIndex) { return lookup(kFFTHzPerDiv, timeBaseListIndex); }
+
+double ToDecibel(double x) { return x > 1e-30 ? 20.0 * std::log10(x) : -1.0; }
+
+void PreciseWait(Clock& clock, EventQueue& events, double microseconds) {
+    const std::int64_t target = clock.NowNanoseconds() + static_cast<std::int64_t>(microseconds * 1000.0);
+    for (;;) {
+        const std::int64_t now = clock.NowNanoseconds();
+        if (now >= target) return;
+        events.Yield();
+        // A clock that stood still across a yield moves only when slept on (the virtual clock of the
+        // tests); sleeping the smallest step it knows keeps the wait finite there. A real monotonic
+        // clock always moves across a yield, so this costs the real program nothing.
+        if (clock.NowNanoseconds() == now) clock.SleepMilliseconds(1);
+    }
+}
+
+std::int64_t GetFinestTimerResolution(Clock& clock) { return clock.TimerResolution100ns(); }
+
+void SetTimerResolution(Clock&, std::int64_t) {}
+
+std::int64_t GetTimerResolution(Clock& clock) { return clock.TimerResolution100ns(); }
+
+}  // namespace quarnix

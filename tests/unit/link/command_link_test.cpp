@@ -1,0 +1,180 @@
+#include "link/command_link.h"
+
+#include <gtest/gtest.h>
+
+#include "support/program_rig.h"
+
+namespace quarnix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class CommandLinkTest : public ::testing::Test {
+protected:
+    CommandLinkTest() {
+        port.Open("/dev/ttyUSB0");
+        // The peer acks every frame with 0x5A.
+        port.SetResponder([](const Bytes&) { return Bytes{0x5A}; });
+    }
+    test::ProgramRig rig;
+    test::ScriptedPort& port = *rig.scriptedPort();
+    Program& prog = rig.prog();
+    CommandLink& link = prog.Link;
+};
+
+TEST_F(CommandLinkTest, FrameLengthFollowsTheCodeRange) {
+    struct Case {
+        int code;
+        std::size_t length;
+    };
+    const Case cases[] = {{1, 1}, {20, 1}, {21, 2}, {50, 2}, {51, 3}, {100, 3}, {101, 4}, {150, 4}, {151, 5}, {255, 5}};
+    for (const Case& c : cases) {
+        link.SendCommand(c.code, 11, 22, 33, 44, true);
+        const Bytes expected = Bytes{static_cast<std::uint8_t>(c.code), 11, 22, 33, 44};
+        EXPECT_EQ(port.Frames().back().bytes, Bytes(expected.begin(), expected.begin() + c.length)) << c.code;
+    }
+}
+
+TEST_F(CommandLinkTest, ShortFramesCarryAtMostTwoParameters) {
+    link.SendCommandShort(7, 1, 2);
+    link.SendCommandShort(38, 1, 2);
+    link.SendCommandShort(151, 1, 2);
+    ASSERT_EQ(port.Frames().size(), 3u);
+    EXPECT_EQ(port.Frames()[0].bytes, (Bytes{7}));
+    EXPECT_EQ(port.Frames()[1].bytes, (Bytes{38, 1}));
+    EXPECT_EQ(port.Frames()[2].bytes, (Bytes{151, 1, 2}));
+}
+
+TEST_F(CommandLinkTest, EveryFrameEmptiesTheBufferFirstAndIsPaced) {
+    port.Feed({1, 2, 3});
+    EXPECT_EQ(link.SendCommand(6), 0x5A);
+    EXPECT_EQ(link.SendCommand(9), 0x5A);
+    EXPECT_EQ(link.SendCommand(52, 1, 3), 0x5A);
+    // The stale bytes went before the first frame; the ack of no-reply frames before the next.
+    ASSERT_EQ(port.Discards().size(), 3u);
+    EXPECT_EQ(port.Discards()[0], 3u);
+    const auto& frames = port.Frames();
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i].atNs - frames[i - 1].atNs, 100'000);
+}
+
+TEST_F(CommandLinkTest, WithoutResponseReturnsTrueAndLeavesTheReply) {
+    EXPECT_EQ(link.SendCommand(6, 0, 0, 0, 0, false), -1);
+    EXPECT_EQ(port.BytesWaiting(), 1u);
+    link.SendCommand(6);
+    EXPECT_EQ(port.Discards().back(), 1u);
+}
+
+TEST_F(CommandLinkTest, ClosedPortSendsNothing) {
+    port.Close();
+    EXPECT_EQ(link.SendCommand(6), 0);
+    EXPECT_TRUE(port.Frames().empty());
+    EXPECT_FALSE(link.LinkLost());
+}
+
+TEST_F(CommandLinkTest, ReadWordAndByte) {
+    port.Feed({0x03, 0x20, 0xFE});
+    EXPECT_EQ(link.ReadWord(), 800);
+    EXPECT_EQ(link.ReadByte(), 0xFE);
+}
+
+TEST_F(CommandLinkTest, DacCodePacking) {
+    // The offset DAC word: 4096 + code for CH1, 36864 + code for CH2, high byte first.
+    const int code = 2048;
+    link.SendCommand(54, (36864 + code) / 256, (36864 + code) % 256);
+    link.SendCommand(54, (4096 + code) / 256, (4096 + code) % 256);
+    EXPECT_EQ(port.Frames()[0].bytes, (Bytes{54, 152, 0}));
+    EXPECT_EQ(port.Frames()[1].bytes, (Bytes{54, 24, 0}));
+}
+
+TEST_F(CommandLinkTest, SfrReadAndWrite) {
+    port.SetResponder([](const Bytes& frame) { return frame[0] == 69 ? Bytes{0x12, 0x34} : Bytes{0}; });
+    EXPECT_EQ(link.SFR_Read(0x0102), 0x1234);
+    link.SFR_Write(0xABCD, 0x0102);
+    EXPECT_EQ(port.Frames()[0].bytes, (Bytes{69, 0x01, 0x02}));
+    EXPECT_EQ(port.Frames()[1].bytes, (Bytes{151, 0xAB, 0xCD, 0x01, 0x02}));
+}
+
+TEST_F(CommandLinkTest, ReadStringReadsExactlyAndDropsTheRest) {
+    prog.MainPanel.ScanRunning = true;
+    port.Feed({1, 2, 3, 4, 5});
+    EXPECT_EQ(link.ReadString(3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(port.BytesWaiting(), 0u);
+}
+
+TEST_F(CommandLinkTest, ReadStringCancelledByStop) {
+    prog.MainPanel.ScanRunning = true;
+    port.Feed({9, 9});
+    rig.events.PostAfter(500, [&] { prog.MainPanel.ScanRunning = false; });
+    EXPECT_EQ(link.ReadString(440), Bytes(440, 0));
+    EXPECT_EQ(port.BytesWaiting(), 0u);
+    EXPECT_FALSE(link.LinkLost());
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(CommandLinkTest, WaitsBlockInTheEventQueueInsteadOfSpinning) {
+    rig.events.PostAfter(300, [&] { port.Feed({0x03, 0x20}); });
+    EXPECT_EQ(link.ReadWord(), 800);
+    // 300 ms in slices of at most 20 ms, not thousands of polls.
+    EXPECT_GE(rig.events.Waits(), 15);
+    EXPECT_LE(rig.events.Waits(), 40);
+}
+
+class LostLinkTest : public CommandLinkTest {
+protected:
+    void expectLostOnce() {
+        EXPECT_TRUE(link.LinkLost());
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(prog.ComPortNo, -1);
+        EXPECT_FALSE(prog.MainPanel.RunScan.Enabled());
+        EXPECT_FALSE(prog.MainPanel.ScanRunning);
+        EXPECT_TRUE(rig.dialogs.AllUsed());
+    }
+    void SetUp() override {
+        prog.ComPortNo = 3;
+        rig.dialogs.ExpectMessage(
+            "The oscilloscope does not respond. Please check the USB connection and restart the program.",
+            MessageResult::Ok, "Connection Problem");
+    }
+};
+
+TEST_F(LostLinkTest, SilentPeerEndsTheReplyWaitAfterTwoSeconds) {
+    port.SetResponder([](const Bytes&) { return Bytes{}; });
+    const auto start = rig.clock.NowNanoseconds();
+    EXPECT_EQ(link.SendCommand(10), 0);
+    const auto waited = rig.clock.NowNanoseconds() - start;
+    EXPECT_GE(waited, 2'000'000'000);
+    EXPECT_LT(waited, 2'200'000'000);
+    expectLostOnce();
+    // Later calls return at once without a second message.
+    EXPECT_EQ(link.SendCommand(6), 0);
+    EXPECT_EQ(link.ReadWord(), 0);
+    EXPECT_EQ(link.ReadString(4), Bytes(4, 0));
+}
+
+TEST_F(LostLinkTest, TrickleOfBytesKeepsTheWaitAlive) {
+    // 300 bytes at one byte a second: each gap is under the time-out, so the data is read.
+    for (int i = 1; i <= 5; ++i) rig.events.PostAfter(1500.0 * i, [&] { port.Feed({7}); });
+    prog.MainPanel.ScanRunning = true;
+    EXPECT_EQ(link.ReadString(5), Bytes(5, 7));
+    EXPECT_FALSE(link.LinkLost());
+    link.ReadByte();
+    expectLostOnce();
+}
+
+TEST_F(LostLinkTest, PortErrorStopsTheScanAtOnce) {
+    prog.MainPanel.ScanRunning = true;
+    rig.events.PostAfter(50, [&] { port.Fail(); });
+    const auto start = rig.clock.NowNanoseconds();
+    EXPECT_EQ(link.ReadString(440), Bytes(440, 0));
+    EXPECT_LT(rig.clock.NowNanoseconds() - start, 200'000'000);
+    expectLostOnce();
+}
+
+TEST_F(LostLinkTest, FailedWriteIsALostLink) {
+    port.Fail();
+    EXPECT_EQ(link.SendCommand(6), 0);
+    expectLostOnce();
+}
+
+}  // namespace
+}  // namespace quarnix
