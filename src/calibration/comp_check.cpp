@@ -48,9 +48,10 @@ void LevelCompensation::SanityCheck_Click() {
         m_prog.Dlg.MessageBox("All values are within specified tolerances!", MessageButtons::Ok,
                               "Sanity Check - PASSED", MessageIcon::Information);
     else
-        m_prog.Dlg.MessageBox("Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease "
-                              "re-run compensation!",
-                              MessageButtons::Ok, "Sanity Check - FAILED", MessageIcon::Warning);
+        m_prog.Dlg.MessageBox(
+            "Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease "
+            "re-run compensation!",
+            MessageButtons::Ok, "Sanity Check - FAILED", MessageIcon::Warning);
 }
 
 }  // namespace quarnix

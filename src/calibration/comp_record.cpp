@@ -1,7 +1,7 @@
 // The compensation record: the image CompRecord, its transfer from and to the instrument, and
 // the correction tables built from it (LevelCompensation's record procedures).
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>

@@ -7,7 +7,7 @@ namespace quarnix {
 
 namespace {
 
-constexpr const char* kColumnHeadings[7] = {"DAC DC 1x", "ADC DC 1x", "DAC DC 10x", "ADC DC 10x",
+constexpr const char* kColumnHeadings[7] = {"DAC DC 1x",  "ADC DC 1x",  "DAC DC 10x", "ADC DC 10x",
                                             "DAC DC inf", "ADC DC inf", "ADC AC"};
 constexpr const char* kRowLabels[8] = {"max", "", "", "", "", "", "min", "nominal"};
 constexpr char kTitle[] = "Level and Timing Compensation";
@@ -30,11 +30,11 @@ void placeLabelledBox(ui::Label& label, ui::TextBox& box, const std::string& cap
 }  // namespace
 
 LevelCompensation::LevelCompensation(Program& prog)
-    : ui::Form("LevelCompensation"),
-      m_prog(prog),
-      m_columns{&CH1_DAC_DC_x1, &CH1_ADC_DC_x1, &CH1_DAC_DC_x10, &CH1_ADC_DC_x10, &CH1_DAC_DC_inf,
-                &CH1_ADC_DC_inf, &CH1_ADC_AC,    &CH2_DAC_DC_x1,  &CH2_ADC_DC_x1,  &CH2_DAC_DC_x10,
-                &CH2_ADC_DC_x10, &CH2_DAC_DC_inf, &CH2_ADC_DC_inf, &CH2_ADC_AC} {
+    : ui::Form("LevelCompensation"), m_prog(prog), m_columns{&CH1_DAC_DC_x1,  &CH1_ADC_DC_x1,  &CH1_DAC_DC_x10,
+                                                             &CH1_ADC_DC_x10, &CH1_DAC_DC_inf, &CH1_ADC_DC_inf,
+                                                             &CH1_ADC_AC,     &CH2_DAC_DC_x1,  &CH2_ADC_DC_x1,
+                                                             &CH2_DAC_DC_x10, &CH2_ADC_DC_x10, &CH2_DAC_DC_inf,
+                                                             &CH2_ADC_DC_inf, &CH2_ADC_AC} {
     setUpControls();
     layOut();
     wireEvents();
@@ -138,8 +138,8 @@ void LevelCompensation::layOut() {
     }
 
     const int buttonsTop = top + 2300;
-    ui::Button* buttons[] = {&StartCompensation,  &SanityCheck,      &RestoreDefaultsButton,
-                             &LoadValuesButton,   &SaveValuesButton, &UnlockValuesButton};
+    ui::Button* buttons[] = {&StartCompensation, &SanityCheck,      &RestoreDefaultsButton,
+                             &LoadValuesButton,  &SaveValuesButton, &UnlockValuesButton};
     for (int i = 0; i < 6; ++i) buttons[i]->setGeometry(120 + i * 1750, buttonsTop, 1650, 420);
     LevelCompensationProgress.setGeometry(120, buttonsTop + 560, cellLeft(13) + kCellWidth - 120, 255);
 }

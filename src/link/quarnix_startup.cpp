@@ -75,7 +75,8 @@ std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
             "Enter COM port number (e.g. 2 for COM2)", "Manual Connect (Automatic Detection Failed)", saved);
         if (!answer) continue;
         const double value = ParseNumber(*answer);
-        if (value > 0 && value < 2147483647.0) m_prog.ComPortNo = static_cast<int>(std::max<std::int64_t>(1, RoundHalfEven(value)));
+        if (value > 0 && value < 2147483647.0)
+            m_prog.ComPortNo = static_cast<int>(std::max<std::int64_t>(1, RoundHalfEven(value)));
     }
     const SerialDevice device = m_prog.Devices.DeviceForPortNo(m_prog.ComPortNo);
     if (Probe(device) == kIdentity) return device;
@@ -141,8 +142,8 @@ void Quarnix_Startup::readFirmwareVersion() {
             m_prog.FirmwareMinor = bytes[1];
         }
     }
-    m_prog.FirmwareLabel = "Scope Firmware Version V" + std::to_string(m_prog.FirmwareMajor) + "." +
-                           std::to_string(m_prog.FirmwareMinor);
+    m_prog.FirmwareLabel =
+        "Scope Firmware Version V" + std::to_string(m_prog.FirmwareMajor) + "." + std::to_string(m_prog.FirmwareMinor);
 }
 
 void Quarnix_Startup::setNoInstrument(bool tellUser) {
