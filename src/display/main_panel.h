@@ -3,7 +3,10 @@
 #include <functional>
 #include <optional>
 
+#include "acquisition/front_end.h"
+#include "acquisition/scope_acquisition.h"
 #include "acquisition/time_base.h"
+#include "analysis/spectrum.h"
 #include "display/axes.h"
 #include "display/control_pair.h"
 #include "display/cursors.h"
@@ -279,6 +282,13 @@ private:
     quarnix::Axes m_axes{m_prog, *this};
     quarnix::Cursors m_cursors{m_prog, *this};
     quarnix::TimeBase m_timeBase{m_prog, *this};
+
+public:
+    // ---- Acquisition: front end and trigger, the scope-mode loop, the spectrum buffers ----
+    quarnix::FrontEnd FrontEnd{m_prog, *this};
+    quarnix::Spectrum Spectrum;
+    // Attaches the Acquisition group's handlers (Run, Stop, Clear, averaging, frame timer).
+    quarnix::ScopeAcquisition ScopeAcquisition{m_prog, *this};
 };
 
 }  // namespace quarnix

@@ -1,0 +1,39 @@
+#include "emulator/output_faults.h"
+
+namespace quarnix::emulator {
+
+OutputFaults::OutputFaults(FaultConfig config, std::uint64_t seed) : m_config(config), m_random(seed ^ 0xFA017ull) {}
+
+bool OutputFaults::acceptCommand() {
+    if (m_muted) return false;
+    if (m_config.muteAfterCommands >= 0 && m_commands >= m_config.muteAfterCommands) {
+        m_muted = true;
+        return false;
+    }
+    ++m_commands;
+    return true;
+}
+
+std::vector<std::uint8_t> OutputFaults::filter(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> out;
+    if (m_dead || m_muted) return out;
+    std::uniform_int_distribution<int> perMille(0, 999);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    auto send = [&](std::uint8_t b) {
+        if (m_dead) return;
+        out.push_back(b);
+        ++m_sent;
+        if (m_config.dieAfterBytes >= 0 && m_sent >= m_config.dieAfterBytes) m_dead = true;
+    };
+    if (m_config.dieAfterBytes == 0) m_dead = true;
+    for (std::uint8_t b : bytes) {
+        if (m_config.dropPerMille > 0 && perMille(m_random) < m_config.dropPerMille) continue;
+        send(b);
+        if (m_config.garbagePerMille > 0 && perMille(m_random) < m_config.garbagePerMille) {
+            send(static_cast<std::uint8_t>(anyByte(m_random)));
+        }
+    }
+    return out;
+}
+
+}  // namespace quarnix::emulator

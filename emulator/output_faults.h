@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace quarnix::emulator {
+
+// Faults the emulator can inject on request. Negative counts and zero rates mean "off".
+struct FaultConfig {
+    std::int64_t dieAfterBytes = -1;      // the link dies once this many bytes were sent
+    std::int64_t muteAfterCommands = -1;  // the firmware hangs after answering this many commands
+    int garbagePerMille = 0;              // an extra random byte after a sent byte
+    int dropPerMille = 0;                 // a sent byte is lost
+    double rollSpeedup = 1.0;             // roll samples come this many times faster than asked
+};
+
+// Applies the faults to everything the instrument sends and to the commands it accepts.
+class OutputFaults {
+public:
+    OutputFaults(FaultConfig config, std::uint64_t seed);
+
+    // Counts a command; false once the firmware is hung.
+    bool acceptCommand();
+    std::vector<std::uint8_t> filter(const std::vector<std::uint8_t>& bytes);
+    bool linkDead() const { return m_dead; }
+    bool muted() const { return m_muted; }
+    const FaultConfig& config() const { return m_config; }
+
+private:
+    FaultConfig m_config;
+    std::mt19937_64 m_random;
+    std::int64_t m_commands = 0;
+    std::int64_t m_sent = 0;
+    bool m_dead = false;
+    bool m_muted = false;
+};
+
+}  // namespace quarnix::emulator

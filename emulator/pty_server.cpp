@@ -1,0 +1,114 @@
+#include "emulator/pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace quarnix::emulator {
+namespace {
+
+// Bytes due within this window go out in one write: the bridge delivers bytes in USB packets anyway,
+// and waking every 10 us for a single byte would cost a core.
+constexpr std::int64_t kBatchNs = 250'000;
+
+std::int64_t steadyNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool makeRaw(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return false;
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B1000000);
+    cfsetospeed(&tio, B1000000);
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+}  // namespace
+
+PtyServer::PtyServer(Instrument& instrument, WireTiming timing) : m_instrument(instrument), m_pacer(timing) {}
+
+PtyServer::~PtyServer() {
+    if (m_slave >= 0) ::close(m_slave);
+    if (m_master >= 0) ::close(m_master);
+}
+
+bool PtyServer::open(std::string& error) {
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    const char* name = ptsname(m_master);
+    if (name == nullptr) {
+        error = "cannot name the pseudo-terminal";
+        return false;
+    }
+    m_devicePath = name;
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_slave < 0 || !makeRaw(m_slave)) {
+        error = std::string("cannot set up ") + name + ": " + std::strerror(errno);
+        return false;
+    }
+    m_startNs = steadyNs();
+    return true;
+}
+
+std::int64_t PtyServer::nowNs() const {
+    // Model time starts near zero so that signal phases keep their precision.
+    return steadyNs() - m_startNs + 1'000'000'000;
+}
+
+void PtyServer::readClient(std::int64_t now) {
+    std::uint8_t buffer[4096];
+    while (true) {
+        ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0) return;
+        m_instrument.receive(std::vector<std::uint8_t>(buffer, buffer + n), now);
+    }
+}
+
+void PtyServer::writeDue(std::int64_t now) {
+    m_instrument.advanceTo(now);
+    for (const auto& chunk : m_instrument.takeOutput()) m_pacer.push(chunk);
+    auto due = m_pacer.popDue(now);
+    std::size_t done = 0;
+    while (done < due.size()) {
+        ssize_t n = ::write(m_master, due.data() + done, due.size() - done);
+        // A full terminal buffer means nobody reads (the port is closed): like the bridge, drop them.
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void PtyServer::run(const volatile int& stopRequested) {
+    sigset_t waitMask;
+    sigprocmask(SIG_SETMASK, nullptr, &waitMask);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGTERM);
+    while (!stopRequested) {
+        std::int64_t now = nowNs();
+        writeDue(now);
+        if (m_instrument.linkDead() && m_pacer.empty()) return;
+        std::optional<std::int64_t> next = m_pacer.nextDueNs();
+        if (auto roll = m_instrument.nextOutputNs()) next = next ? std::min(*next, *roll) : *roll;
+        std::int64_t wait = 200'000'000;
+        if (next) wait = std::clamp(*next - now, std::int64_t{0}, wait);
+        if (next && wait > 0 && wait < kBatchNs && m_pacer.nextDueNs()) wait = kBatchNs;
+        pollfd fd{m_master, POLLIN, 0};
+        timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+        int ready = ppoll(&fd, 1, &timeout, &waitMask);
+        if (ready > 0 && (fd.revents & POLLIN)) readClient(nowNs());
+    }
+}
+
+}  // namespace quarnix::emulator

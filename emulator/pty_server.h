@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "emulator/instrument.h"
+#include "emulator/wire_pacer.h"
+
+namespace quarnix::emulator {
+
+// Serves an Instrument on a pseudo-terminal in real time: what the client writes is executed as it
+// arrives, and replies leave paced like the real link. The server holds the slave side open itself,
+// so a client can close and reopen the device as often as it likes.
+class PtyServer {
+public:
+    PtyServer(Instrument& instrument, WireTiming timing);
+    ~PtyServer();
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+
+    // Creates the pseudo-terminal; false with `error` set when that fails.
+    bool open(std::string& error);
+    const std::string& devicePath() const { return m_devicePath; }
+    // Runs until `stopRequested` becomes non-zero or the link dies. Signals meant to stop the server
+    // must be blocked by the caller; they are let through only while the server waits.
+    void run(const volatile int& stopRequested);
+
+private:
+    std::int64_t nowNs() const;
+    void readClient(std::int64_t now);
+    void writeDue(std::int64_t now);
+
+    Instrument& m_instrument;
+    WirePacer m_pacer;
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_devicePath;
+    std::int64_t m_startNs = 0;
+};
+
+}  // namespace quarnix::emulator

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "emulator/instrument.h"
+
+namespace quarnix::emulator {
+
+// How the bytes the firmware sends reach the computer: one after the other on the UART
+// (byteNs each, 10 us at 1,000,000 baud) and, like a USB bridge's latency timer, never sooner than
+// latencyNs after the firmware produced a reply.
+struct WireTiming {
+    std::int64_t byteNs = 10'000;
+    std::int64_t latencyNs = 2'000'000;
+
+    static WireTiming instant() { return WireTiming{0, 0}; }
+};
+
+class WirePacer {
+public:
+    explicit WirePacer(WireTiming timing = {}) : m_timing(timing) {}
+
+    void push(const TimedBytes& chunk);
+    // Bytes delivered at or before nowNs, oldest first.
+    std::vector<std::uint8_t> popDue(std::int64_t nowNs);
+    std::optional<std::int64_t> nextDueNs() const;
+    bool empty() const { return m_queue.empty(); }
+    void clear();
+    const WireTiming& timing() const { return m_timing; }
+
+private:
+    struct Delivery {
+        std::int64_t timeNs;
+        std::uint8_t byte;
+    };
+    WireTiming m_timing;
+    std::deque<Delivery> m_queue;
+    std::int64_t m_wireFreeNs = INT64_MIN;
+};
+
+}  // namespace quarnix::emulator

@@ -1,0 +1,446 @@
+#include "acquisition/scope_acquisition.h"
+
+#include <algorithm>
+#include <string>
+
+#include "link/global_functions.h"
+#include "program.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr int kStop = 6;
+constexpr int kArmScope = 9;
+constexpr int kPollRecord = 23;
+constexpr int kPreTriggerMode = 29;
+constexpr int kPrescaler = 30;
+constexpr int kNextBlock = 34;  // 34, 35, 36 request blocks 2, 3, 4
+constexpr int kArmSpectrum = 37;
+constexpr int kOscillatorTuning = 42;
+constexpr int kTriggerPosition = 62;
+constexpr int kPeriod = 61;
+
+constexpr int kBlocks = 4;
+constexpr int kClearedRows = 1000;
+constexpr double kEmpty = -1000;
+// From 1 ms per sample on, every record is drawn as soon as it is processed.
+constexpr double kDrawAtOnceSecondsPerSample = 0.001;
+
+}  // namespace
+
+ScopeAcquisition::ScopeAcquisition(Program& prog, MainPanel& panel) : m_prog(prog), m_panel(panel) {
+    m_panel.RunScan.Click = [this] { RunScan_Click(); };
+    m_panel.StopScan.Click = [this] { StopScan_Click(); };
+    m_panel.ClearData.Click = [this] { ClearData_Click(); };
+    m_panel.AcqAvg.Click = [this] { AcqAvg_Click(); };
+    m_panel.AcqAvg.Change = [this] { AcqAvg_Change(); };
+    m_panel.UpDownAcqAvg.Change = [this] { UpDownAcqAvg_Change(); };
+    m_panel.FrameTimer.OnTimer = [this] { FrameTimer_Timer(); };
+    m_panel.FrameTimer.setInterval(1000);
+}
+
+int ScopeAcquisition::RecordsAveraged(int listIndex) {
+    static constexpr int kRecords[] = {1, 2, 5, 10, 20, 50, 100};
+    return listIndex >= 0 && listIndex <= 6 ? kRecords[listIndex] : 0;
+}
+
+double ScopeAcquisition::acqCountValue() const { return ParseNumber(m_panel.AcqCount.Caption()); }
+
+int ScopeAcquisition::osctune() const { return 0; }
+
+// ---- Handlers ----
+
+void ScopeAcquisition::RunScan_Click() {
+    // Run is disabled while a run is on; a click raised from code must not nest a second loop.
+    if (m_panel.ScanRunning) return;
+    m_panel.Plot_Display.setVisible(true);
+    m_prog.Link.SendCommand(kOscillatorTuning, osctune());
+    if (m_panel.RollMode.Value()) {
+        if (RunScan_RollMode) RunScan_RollMode();
+    } else {
+        RunScan_ScopeMode();
+    }
+}
+
+void ScopeAcquisition::StopScan_Click() {
+    m_panel.ScanRunning = false;
+    m_prog.Link.SendCommand(kStop);
+    // The spectrum needs a real-time base; X/Y keeps it off.
+    if (m_panel.ScopeMode.Value() && m_prog.TimeBaseIndex >= 5 && !m_panel.ModeXY.Checked())
+        m_panel.DoFFT.setEnabled(true);
+    m_panel.ShowChan[1].setEnabled(true);
+    m_panel.ShowChan[2].setEnabled(true);
+    m_panel.ShowRef[2].setEnabled(true);
+    m_panel.SaveToRef[2].setEnabled(true);
+    m_panel.Cursors.setEnabled(true);
+    LockDisplayControls(false);
+}
+
+void ScopeAcquisition::ClearData_Click() {
+    m_panel.AcqCount.setCaption("0");
+    for (int column : {2, 4}) {
+        for (int row = 1; row <= kClearedRows; ++row) {
+            m_prog.TraceData(row, column) = kEmpty;
+            m_prog.ScaledRecord(row, column) = kEmpty;
+            m_prog.RawRecord(row, column) = kEmpty;
+        }
+    }
+    m_panel.Spectrum.ClearAverages();
+    // One redraw without persistence, so the cleared traces really disappear.
+    const int persistence = m_panel.Persistence.Value();
+    m_panel.Persistence.setValue(0);
+    m_prog.Events.Yield();
+    m_panel.UpdatePlot();
+    m_panel.Persistence.setValue(persistence);
+    if (m_panel.ScanRunning) RedrawPending = true;
+}
+
+void ScopeAcquisition::AcqAvg_Click() {
+    const int index = m_panel.AcqAvg.ListIndex();
+    m_panel.Label2.setVisible(index != 0);
+    m_panel.AcqCount.setVisible(index != 0);
+    if (index < 0 || index > 6) return;
+    m_panel.InhibitUpDown = true;
+    m_panel.UpDownAcqAvg.setValue(6 - index);
+    m_panel.InhibitUpDown = false;
+}
+
+void ScopeAcquisition::UpDownAcqAvg_Change() {
+    if (m_panel.InhibitUpDown) return;
+    m_panel.AcqAvg.setListIndex(6 - m_panel.UpDownAcqAvg.Value());
+}
+
+void ScopeAcquisition::FrameTimer_Timer() {
+    m_panel.FrameRate.setText(std::to_string(FrameCount));
+    FrameCount = 0;
+}
+
+void ScopeAcquisition::LockDisplayControls(bool LockFlag) {
+    m_panel.RunScan.setEnabled(!LockFlag && m_prog.ComPortNo != -1);
+    m_panel.StopScan.setEnabled(LockFlag);
+    m_panel.ScopeMode.setEnabled(!LockFlag);
+    m_panel.RollMode.setEnabled(!LockFlag);
+    if (m_panel.PreTriggerMode.Checked()) {
+        m_panel.DoFFT.setChecked(false);
+        m_panel.DoFFT.setEnabled(false);
+    }
+}
+
+// ---- The loop ----
+
+void ScopeAcquisition::RunScan_ScopeMode() {
+    m_loop = LoopState{};
+    m_loop.NoiseReject_old = m_panel.NoiseReject.Value() + 1;
+    m_loop.lastXY = m_panel.ModeXY.Value() + 1;
+    LockDisplayControls(true);
+    m_panel.ScanRunning = true;
+    RedrawPending = true;
+    m_panel.AcqCount.setCaption("0");
+
+    while (m_panel.ScanRunning) {
+        const int n = RecordsAveraged(m_panel.AcqAvg.ListIndex());
+        if (n > 0) m_loop.recordsAveraged = n;
+        m_loop.armPending = true;
+        bool ready = false;
+        while (!ready && m_panel.ScanRunning) ready = pollPass();
+        if (!m_panel.ScanRunning) return leaveRun();
+
+        m_loop.triggerPosition = static_cast<int>(RoundHalfEven(m_prog.Link.ReadWord() / 2.0));
+        // At fast time bases the previous record is drawn only now, while this one is on the wire.
+        if (m_loop.recordPending) m_panel.UpdatePlot();
+        // A record cut short by Stop or a lost link is dropped; the traces on screen stay.
+        if (!ReadRecord()) return leaveRun();
+        if (spectrumOn()) {
+            processSpectrumRecord();
+        } else {
+            ScaleRecord();
+            averageRecord();
+        }
+        finishRecord();
+    }
+    if (m_panel.RunSingle.Value()) m_panel.UpdatePlot();
+    LockDisplayControls(false);
+}
+
+void ScopeAcquisition::leaveRun() {
+    // Stop has unlocked the controls already; a lost link has not.
+    if (m_prog.Link.LinkLost()) {
+        StopScan_Click();
+    } else {
+        LockDisplayControls(false);
+    }
+}
+
+bool ScopeAcquisition::pollPass() {
+    m_prog.Events.Yield();
+    if (!m_panel.ScanRunning) return false;
+    UpdatePreTrigger();
+    UpdateDisplayMode();
+    applyFrontEnd();
+    FrontEnd& fe = m_panel.FrontEnd;
+    LoopState& s = m_loop;
+    fe.UpdateTriggerPolarity(s.TriggerPol_old, s.SetupChanged);
+    fe.UpdateTriggerSource(s.TriggerSource_old, s.SetupChanged);
+    fe.UpdateTriggerLevel(s.TriggerLevel_old, s.SetupChanged);
+    fe.UpdateNoiseReject(s.NoiseReject_old, s.SetupChanged);
+    fe.UpdateTriggerHoldoff(s.TriggerHoldoff_old, s.SetupChanged);
+    fe.UpdateDelay(s.Delay_old, s.SetupChanged);
+    UpdateSignalGen();
+    // Stop may have run inside one of the exchanges above; do not arm again after it.
+    if (!m_panel.ScanRunning) return false;
+    if (s.SetupChanged) ClearData_Click();
+    if (s.SetupChanged || s.armPending) {
+        if (spectrumOn()) {
+            m_prog.Link.SendCommand(kArmSpectrum, s.spectrumChannel);
+        } else {
+            m_prog.Link.SendCommand(kArmScope);
+        }
+        s.armPending = false;
+    }
+    s.SetupChanged = false;
+    return m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength) >= 1;
+}
+
+void ScopeAcquisition::applyFrontEnd() {
+    FrontEnd& fe = m_panel.FrontEnd;
+    LoopState& s = m_loop;
+    fe.UpdateCouplingIndex();
+    for (int ch = 1; ch <= 2; ++ch) {
+        const int probe = m_panel.Attenuation[ch].ListIndex();
+        const int coupling = m_panel.Coupling[ch].ListIndex();
+        const int gain = m_panel.AmpGain[ch].ListIndex();
+        // Another table row applies: the offset DAC must be sent again even if the bar did not move.
+        if (probe != s.lastProbe[ch] || coupling != s.lastCoupling[ch] || gain != s.lastGain[ch]) s.Offset_old[ch] = -1;
+        fe.UpdateGain(ch, gain, s.AmpGain_old[ch], s.ScaleFactorY[ch], s.SetupChanged);
+        fe.UpdateCoupling(ch, coupling, s.Coupling_old[ch], s.SetupChanged);
+        fe.UpdateOffset(ch, s.Offset_old[ch], s.SetupChanged);
+        s.lastProbe[ch] = probe;
+        s.lastCoupling[ch] = coupling;
+        s.lastGain[ch] = gain;
+    }
+}
+
+void ScopeAcquisition::UpdatePreTrigger() {
+    LoopState& s = m_loop;
+    CommandLink& link = m_prog.Link;
+    bool stopped = false;
+    auto stopOnce = [&] {
+        if (!stopped) link.SendCommand(kStop);
+        stopped = true;
+    };
+    const int preTrigger = m_panel.PreTriggerMode.Value();
+    if (preTrigger != s.lastPreTrigger) {
+        stopOnce();
+        s.SetupChanged = true;
+        s.TriggerLevel_old = -1;
+        link.SendCommand(kPreTriggerMode, preTrigger == 1 ? 1 : 0);
+        if (preTrigger == 1) s.lastPosition = s.lastPrescaler = s.lastPeriod = -1;
+        s.lastPreTrigger = preTrigger;
+    }
+    const int d = preTrigger == 1 ? m_panel.Delay.Value() : 0;
+    const int c = m_prog.RecordPoints - d - 3;
+    s.postTriggerCount = c;
+    if (c != s.lastPosition) {
+        s.SetupChanged = true;
+        stopOnce();
+        if (c >= 0) link.SendCommand(kTriggerPosition, c / 256, c % 256);
+        // Remembered even when it cannot be sent, so the run does not re-arm on every pass.
+        s.lastPosition = c;
+    }
+    if (m_panel.TimerPrescaler != s.lastPrescaler) {
+        s.SetupChanged = true;
+        stopOnce();
+        link.SendCommand(kPrescaler, m_panel.TimerPrescaler);
+        s.lastPrescaler = m_panel.TimerPrescaler;
+    }
+    if (m_panel.TimerPeriod != s.lastPeriod) {
+        s.SetupChanged = true;
+        stopOnce();
+        link.SendCommand(kPeriod, m_panel.TimerPeriod / 256, m_panel.TimerPeriod % 256);
+        s.lastPeriod = m_panel.TimerPeriod;
+    }
+}
+
+bool ScopeAcquisition::spectrumOn() const { return m_loop.lastFFT == 1; }
+
+void ScopeAcquisition::UpdateDisplayMode() {
+    LoopState& s = m_loop;
+    const int xy = m_panel.ModeXY.Value();
+    if (xy == s.lastXY && m_panel.DoFFT.Value() == s.lastFFT && m_prog.TimeBaseIndex == s.lastTimeBase) return;
+    s.SetupChanged = true;
+    RedrawPending = true;
+    ClearData_Click();
+    if (xy != s.lastXY) applyDisplayModeControls(xy == 1);
+    // Entering X/Y may just have switched the spectrum off.
+    s.lastTimeBase = m_prog.TimeBaseIndex;
+    s.lastFFT = m_panel.DoFFT.Value();
+    s.lastXY = m_panel.ModeXY.Value();
+
+    if (spectrumOn()) {
+        s.spectrumChannel = 1;
+        m_prog.XAxisMax = 25;
+        m_panel.scale_x_axis(m_prog.XAxisMin, m_prog.XAxisMax);
+        m_panel.scale_y_axis();
+    } else {
+        if (s.lastXY == 1) {
+            m_panel.scale_x_axis_for_xy_mode();
+            m_prog.XAxisMax = 20;
+        } else {
+            m_prog.XAxisMax = 20;
+            m_panel.scale_x_axis(m_prog.XAxisMin, m_prog.XAxisMax);
+            m_panel.scale_y_axis();
+        }
+        for (int r = 1; r <= 2 * m_prog.RecordPoints; ++r) {
+            for (int column : {1, 3, 5, 7}) m_prog.TraceData(r, column) = r - 1;
+        }
+    }
+    m_panel.SetTimeBase(m_prog.TimeBaseIndex);
+    // The delay goes out again with the new base's divisors.
+    s.Delay_old = -1;
+}
+
+void ScopeAcquisition::applyDisplayModeControls(bool enteringXY) {
+    MainPanel& p = m_panel;
+    if (enteringXY) {
+        p.DoFFT.setChecked(false);
+        p.DoFFT.setEnabled(false);
+        p.ShowChan[1].setChecked(true);
+        p.ShowChan[2].setChecked(true);
+        p.ShowRef[1].setChecked(false);
+        p.ShowRef[2].setChecked(false);
+        p.ShowChan[1].setEnabled(false);
+        p.ShowChan[2].setEnabled(false);
+        p.ShowRef[2].setEnabled(false);
+        p.SaveToRef[2].setEnabled(false);
+        p.Cursors.setChecked(false);
+        p.Cursors.setEnabled(false);
+    } else {
+        if (!p.PreTriggerMode.Checked()) p.DoFFT.setEnabled(true);
+        p.ShowChan[1].setEnabled(true);
+        p.ShowChan[2].setEnabled(true);
+        p.ShowRef[2].setEnabled(true);
+        p.SaveToRef[2].setEnabled(true);
+        p.Cursors.setEnabled(true);
+    }
+}
+
+void ScopeAcquisition::UpdateSignalGen() {}
+
+// ---- One record ----
+
+bool ScopeAcquisition::ReadRecord() {
+    CommandLink& link = m_prog.Link;
+    const int blockLength = m_prog.BlockLength;
+    const int blockBytes = 2 * blockLength;
+    const bool spectrum = spectrumOn();
+    for (int i = 0; i < kBlocks; ++i) {
+        const std::vector<std::uint8_t> block = link.ReadString(blockBytes);
+        if (!m_panel.ScanRunning) return false;
+        // The instrument sends the next block while this one is decoded.
+        if (i < kBlocks - 1) link.SendCommand(kNextBlock + i, blockLength);
+        if (spectrum) {
+            for (int m = 1; m <= blockBytes; ++m) m_panel.Spectrum.FFTRecord[i * blockBytes + m] = block[m - 1];
+        } else {
+            for (int k = 1; k <= blockLength; ++k) {
+                m_prog.RawRecord(i * blockLength + k, 2) = block[2 * k - 2];
+                m_prog.RawRecord(i * blockLength + k, 4) = block[2 * k - 1];
+            }
+        }
+    }
+    return m_panel.ScanRunning;
+}
+
+void ScopeAcquisition::ScaleRecord() {
+    const LoopState& s = m_loop;
+    const FrontEnd& fe = m_panel.FrontEnd;
+    double zero[3];
+    for (int ch = 1; ch <= 2; ++ch)
+        zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(s.AmpGain_old[ch], 0, 6), fe.CouplingIndex[ch]);
+    const double f1 = s.ScaleFactorY[1], f2 = s.ScaleFactorY[2];
+    const bool rotate = m_panel.PreTriggerMode.Checked() && (m_panel.TriggerCH1.Value() || m_panel.TriggerCH2.Value());
+    if (rotate) {
+        // A circular record: the sample after the reported position goes to row (position setting + 3).
+        const int points = m_prog.RecordPoints;
+        int p = (s.triggerPosition % points) + 1;
+        int q = std::clamp(points - s.postTriggerCount, 1, points);
+        for (int i = 0; i < points; ++i) {
+            m_prog.ScaledRecord(q, 2) = (m_prog.RawRecord(p, 2) - zero[1]) * f1 + 50;
+            m_prog.ScaledRecord(q, 4) = (m_prog.RawRecord(p, 4) - zero[2]) * f2 + 50;
+            p = p % points + 1;
+            q = q % points + 1;
+        }
+    } else {
+        for (int k = 1; k <= m_prog.ValidPoints; ++k) {
+            m_prog.ScaledRecord(k, 2) = (m_prog.RawRecord(k, 2) - zero[1]) * f1 + 50;
+            m_prog.ScaledRecord(k, 4) = (m_prog.RawRecord(k, 4) - zero[2]) * f2 + 50;
+        }
+    }
+}
+
+void ScopeAcquisition::averageRecord() {
+    for (int column : {2, 4}) {
+        const int shift = m_panel.SampleShift[column];
+        for (int k = 1; k <= kClearedRows - shift; ++k)
+            m_prog.ScaledRecord(k, column) = m_prog.ScaledRecord(k + shift, column);
+    }
+    const double n = acqCountValue();
+    const double weightOld = n > 0 ? (n - 1) / n : 0.0;
+    const double weightNew = n > 0 ? 1 / n : 1.0;
+    ++FrameCount;
+    OneBasedTable<double>& trace = m_prog.TraceData;
+    const OneBasedTable<double>& scaled = m_prog.ScaledRecord;
+    if (m_loop.lastXY == 1) {
+        for (int k = 1; k <= m_prog.ValidPoints; ++k) {
+            trace(k, 1) = weightNew * scaled(k, 2) + weightOld * trace(k, 1);
+            trace(k, 2) = weightNew * scaled(k, 4) + weightOld * trace(k, 2);
+        }
+    } else {
+        for (int column : {2, 4}) {
+            for (int k = 1; k <= m_prog.ValidPoints; ++k)
+                trace(k, column) = weightNew * scaled(k, column) + weightOld * trace(k, column);
+        }
+    }
+}
+
+void ScopeAcquisition::processSpectrumRecord() {
+    Spectrum& spectrum = m_panel.Spectrum;
+    // The CH1 alignment serves either channel.
+    const int shift = m_panel.SampleShift[2];
+    for (int j = 1; j <= Spectrum::kPoints; ++j) spectrum.FFTRecord[j] = spectrum.FFTRecord[j + shift];
+    spectrum.RealFFT(spectrum.FFTRecord, spectrum.FFT_Re, spectrum.FFT_Im, Spectrum::kPoints, m_prog.FFTFilterVal);
+
+    SpectrumSettings settings;
+    settings.AcqCount = acqCountValue();
+    settings.FFTDisplayVal = m_prog.FFTDisplayVal;
+    settings.FFTScaleVal = m_prog.FFTScaleVal;
+    settings.VectorAverage = m_prog.FFTSetupPanel.VectorAverage.Checked();
+    double weightOld = 0, weightNew = 0;
+    const int column = m_loop.spectrumChannel == 2 ? 4 : 2;
+    spectrum.ProcessSpectrum(column, weightOld, weightNew, spectrum.FFT_Mag, spectrum.FFT_Re, spectrum.FFT_Im, settings,
+                             m_prog.TraceData);
+    ++FrameCount;
+}
+
+void ScopeAcquisition::finishRecord() {
+    LoopState& s = m_loop;
+    MainPanel& p = m_panel;
+    s.recordPending = true;
+    if (RedrawPending || m_prog.SecondsPerSample >= kDrawAtOnceSecondsPerSample) {
+        RedrawPending = false;
+        p.UpdatePlot();
+    }
+    const int count = std::min(static_cast<int>(acqCountValue()) + 1, s.recordsAveraged);
+    p.AcqCount.setCaption(std::to_string(count));
+
+    if (p.ShowChan[2].Checked() && s.spectrumChannel == 1) {
+        s.spectrumChannel = 2;
+    } else if (p.ShowChan[1].Checked() && s.spectrumChannel == 2) {
+        s.spectrumChannel = 1;
+    }
+    const bool moreToAverage = s.recordsAveraged > count;
+    const bool secondChannelDue = p.ShowChan[2].Checked() && spectrumOn() && s.spectrumChannel == 2;
+    if (!moreToAverage && !secondChannelDue && !p.RunCont.Value()) p.ScanRunning = false;
+}
+
+}  // namespace quarnix

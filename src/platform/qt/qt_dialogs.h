@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+#include <string>
+
+#include "platform/dialogs.h"
+
+class QWidget;
+
+namespace quarnix {
+
+// "description|pattern|description|pattern..." as Qt name filters, one per pair, each
+// "description (patterns)": ';' between patterns becomes a space and "*.*" means every file.
+QStringList QtNameFilters(const std::string& filter);
+
+// Message boxes, the input box and the file dialogs as modal Qt dialogs, and the busy pointer.
+// An empty title shows the application's title, as the program's own boxes expect.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr, std::string applicationTitle = "Quarnix II");
+    ~QtDialogs() override;
+    QtDialogs(const QtDialogs&) = delete;
+    QtDialogs& operator=(const QtDialogs&) = delete;
+
+    MessageResult MessageBox(const std::string& text, MessageButtons buttons, const std::string& title,
+                             MessageIcon icon = MessageIcon::None) override;
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& defaultText) override;
+    std::optional<FileChoice> OpenFile(const std::string& title, const std::string& filter, int filterIndex,
+                                       const std::string& initialName) override;
+    std::optional<FileChoice> SaveFile(const std::string& title, const std::string& filter, int filterIndex,
+                                       const std::string& initialName) override;
+    // Balanced however often it is called: one override cursor at most.
+    void SetBusy(bool busy) override;
+
+private:
+    QString titleOrDefault(const std::string& title) const;
+    std::optional<FileChoice> fileDialog(bool save, const std::string& title, const std::string& filter,
+                                         int filterIndex, const std::string& initialName);
+
+    QWidget* m_parent;
+    std::string m_applicationTitle;
+    bool m_busy = false;
+};
+
+}  // namespace quarnix

@@ -1,0 +1,161 @@
+#include "platform/qt/qt_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "gui/platform/qt_test_app.h"
+
+namespace quarnix {
+namespace {
+
+// Acts on the next modal dialog of type T as soon as it is shown (the dialog runs its own loop).
+template <typename T>
+void whenShown(std::function<void(T&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(5);
+}
+
+class QtDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::QtTestApp(); }
+    QtDialogs m_dialogs;
+};
+
+TEST_F(QtDialogsTest, MessageBoxShowsItsTextAndTitleAndReportsTheButton) {
+    struct Case {
+        MessageButtons buttons;
+        QMessageBox::StandardButton press;
+        MessageResult expected;
+    };
+    for (const Case& c : {Case{MessageButtons::Ok, QMessageBox::Ok, MessageResult::Ok},
+                          Case{MessageButtons::OkCancel, QMessageBox::Cancel, MessageResult::Cancel},
+                          Case{MessageButtons::OkCancel, QMessageBox::Ok, MessageResult::Ok},
+                          Case{MessageButtons::YesNo, QMessageBox::No, MessageResult::No},
+                          Case{MessageButtons::YesNo, QMessageBox::Yes, MessageResult::Yes}}) {
+        SCOPED_TRACE(testing::Message() << "buttons " << int(c.buttons) << ", pressed " << c.press);
+        QString title, text;
+        int buttonCount = 0;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
+            text = box.text();
+            buttonCount = static_cast<int>(box.buttons().size());
+            box.button(c.press)->click();
+        });
+        EXPECT_EQ(m_dialogs.MessageBox("File a.qrx already exists! Overwrite?\r\n\r\n<b>x</b>", c.buttons, "Warning",
+                                       MessageIcon::Warning),
+                  c.expected);
+        EXPECT_EQ(title, "Warning");
+        EXPECT_EQ(text, "File a.qrx already exists! Overwrite?\n\n<b>x</b>");
+        EXPECT_EQ(buttonCount, c.buttons == MessageButtons::Ok ? 1 : 2);
+    }
+}
+
+TEST_F(QtDialogsTest, EmptyTitleShowsTheApplicationTitleAndEscapeIsTheSafeAnswer) {
+    QString title;
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        box.reject();
+    });
+    EXPECT_EQ(m_dialogs.MessageBox("Sure?", MessageButtons::YesNo, ""), MessageResult::No);
+    EXPECT_EQ(title, "Quarnix II");
+}
+
+TEST_F(QtDialogsTest, InputBoxReturnsTheTextOrNothingOnCancel) {
+    QString label, shownDefault, title;
+    whenShown<QInputDialog>([&](QInputDialog& dialog) {
+        label = dialog.labelText();
+        shownDefault = dialog.textValue();
+        title = dialog.windowTitle();
+        dialog.setTextValue("7");
+        dialog.accept();
+    });
+    EXPECT_EQ(m_dialogs.InputBox("Enter COM port number (e.g. 2 for COM2)",
+                                 "Manual Connect (Automatic Detection Failed)", "3"),
+              "7");
+    EXPECT_EQ(label, "Enter COM port number (e.g. 2 for COM2)");
+    EXPECT_EQ(shownDefault, "3");
+    EXPECT_EQ(title, "Manual Connect (Automatic Detection Failed)");
+
+    whenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(m_dialogs.InputBox("Prompt", "", "1"), std::nullopt);
+}
+
+TEST(QtNameFilters, PairsBecomeQtFilters) {
+    EXPECT_EQ(QtNameFilters("Setup Files (*.qrx)|*.qrx"), QStringList{"Setup Files (*.qrx) (*.qrx)"});
+    EXPECT_EQ(QtNameFilters("Data|*.csv;*.txt|All Files (*.*)|*.*"),
+              (QStringList{"Data (*.csv *.txt)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(QtNameFilters(""), QStringList{});
+    EXPECT_EQ(QtNameFilters("Odd|*.a|Dangling"), QStringList{"Odd (*.a)"});
+}
+
+TEST_F(QtDialogsTest, FileDialogsSelectTheFilterAndReportItOneBased) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("trace.csv");
+    QFile(existing).open(QIODevice::WriteOnly);
+    const std::string filter = "Setup Files (*.qrx)|*.qrx|ASCII Data Files (*.csv)|*.csv";
+
+    QString shownFilter;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFilter = dialog.selectedNameFilter();
+        dialog.selectNameFilter(dialog.nameFilters().value(1));
+        dialog.selectFile(existing);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const auto opened = m_dialogs.OpenFile("Load Setup", filter, 1, "");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(shownFilter, "Setup Files (*.qrx)");
+    EXPECT_EQ(opened->fileName, existing.toStdString());
+    EXPECT_EQ(opened->filterIndex, 2);
+
+    // Saving over an existing file asks nothing here: the program asks its own question.
+    bool confirms = true;
+    whenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFilter = dialog.selectedNameFilter();
+        confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+        dialog.selectFile(existing);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const auto saved = m_dialogs.SaveFile("Export Data", filter, 2, "");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(shownFilter, "ASCII Data Files (*.csv)");
+    EXPECT_FALSE(confirms);
+    EXPECT_EQ(saved->fileName, existing.toStdString());
+    EXPECT_EQ(saved->filterIndex, 2);
+
+    whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(m_dialogs.SaveFile("Export Data", filter, 1, ""), std::nullopt);
+}
+
+TEST_F(QtDialogsTest, BusyPointerIsBalanced) {
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    m_dialogs.SetBusy(true);
+    m_dialogs.SetBusy(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    m_dialogs.SetBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    m_dialogs.SetBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        QtDialogs scoped;
+        scoped.SetBusy(true);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace quarnix

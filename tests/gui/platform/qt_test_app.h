@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace quarnix::test {
+
+// The one application object of a Qt test executable, created on first use. A QApplication (not a
+// QCoreApplication) so that widget tests in the same executable work whichever runs first; offscreen
+// unless the environment picks a platform.
+inline QApplication& QtTestApp() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    static int argc = 1;
+    static char name[] = "quarnix-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+}  // namespace quarnix::test
