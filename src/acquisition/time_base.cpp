@@ -175,7 +175,11 @@ double TimeBase::timebaseFactor() const {
     return factor > 0 ? factor : 1.0;
 }
 
-void TimeBase::resendTriggerPolarity() {}
+void TimeBase::resendTriggerPolarity() {
+    int polarityOld = -1;
+    bool setupChanged = false;
+    m_panel.FrontEnd.UpdateTriggerPolarity(polarityOld, setupChanged);
+}
 
 void TimeBase::SetTimeBase(int index) {
     m_prog.Link.SendCommand(24, index);

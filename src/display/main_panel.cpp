@@ -224,11 +224,11 @@ void MainPanel::MenuProbeCompensation_Click() {
 }
 
 void MainPanel::sendGainWhenIdle(int channel) {
-    // A fresh "last sent" value of 0: index 0 goes out with the next run.
-    const int gain = AmpGain[channel].ListIndex();
-    if (gain == 0) return;
-    m_prog.Link.SendCommand(6);
-    m_prog.Link.SendCommand(52, channel, gain);
+    // A fresh "last sent" value of 0: a change to index 0 reaches the instrument with the next run.
+    int gainOld = 0;
+    double scaleFactorY = 0;
+    bool setupChanged = false;
+    FrontEnd.UpdateGain(channel, AmpGain[channel].ListIndex(), gainOld, scaleFactorY, setupChanged);
 }
 
 bool MainPanel::measurementWindowVisible() const {
