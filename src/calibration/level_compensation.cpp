@@ -1,9 +1,245 @@
 #include "calibration/level_compensation.h"
 
+#include "link/global_functions.h"
 #include "program.h"
 
 namespace quarnix {
 
-LevelCompensation::LevelCompensation(Program& prog) : ui::Form("LevelCompensation"), m_prog(prog) { setCaption("Level and Timing Compensation"); }
+namespace {
+
+constexpr const char* kColumnHeadings[7] = {"DAC DC 1x",  "ADC DC 1x",  "DAC DC 10x", "ADC DC 10x",
+                                            "DAC DC inf", "ADC DC inf", "ADC AC"};
+constexpr const char* kRowLabels[8] = {"max", "", "", "", "", "", "min", "nominal"};
+constexpr char kTitle[] = "Level and Timing Compensation";
+
+// Grid of the table, in twips.
+constexpr int kTableLeft = 900;
+constexpr int kTableTop = 600;
+constexpr int kCellWidth = 690;
+constexpr int kCellHeight = 285;
+constexpr int kChannelGap = 180;
+
+int cellLeft(int column) { return kTableLeft + column * kCellWidth + (column >= 7 ? kChannelGap : 0); }
+
+void placeLabelledBox(ui::Label& label, ui::TextBox& box, const std::string& caption, int left, int top) {
+    label.setCaption(caption);
+    label.setGeometry(left, top + 30, 1900, 255);
+    box.setGeometry(left + 1950, top, 900, 285);
+}
+
+}  // namespace
+
+LevelCompensation::LevelCompensation(Program& prog)
+    : ui::Form("LevelCompensation"), m_prog(prog), m_columns{&CH1_DAC_DC_x1,  &CH1_ADC_DC_x1,  &CH1_DAC_DC_x10,
+                                                             &CH1_ADC_DC_x10, &CH1_DAC_DC_inf, &CH1_ADC_DC_inf,
+                                                             &CH1_ADC_AC,     &CH2_DAC_DC_x1,  &CH2_ADC_DC_x1,
+                                                             &CH2_DAC_DC_x10, &CH2_ADC_DC_x10, &CH2_DAC_DC_inf,
+                                                             &CH2_ADC_DC_inf, &CH2_ADC_AC} {
+    setUpControls();
+    layOut();
+    wireEvents();
+}
+
+void LevelCompensation::setUpControls() {
+    setCaption(kTitle);
+    setBorderStyle(ui::BorderStyle::FixedDialog);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    for (int c = 0; c < kColumns; ++c) {
+        ColumnLabel[c].setCaption(kColumnHeadings[c % 7]);
+        ColumnLabel[c].setAlignment(ui::Alignment::Center);
+        for (int row = 0; row <= kNominalRow; ++row) {
+            ui::TextBox& box = TableColumn(c)[row];
+            box.setAlignment(ui::Alignment::Center);
+            box.setBackColor(kWindowBackground);
+            box.setToolTipText(std::string("CH") + (c < 7 ? "1 " : "2 ") + kColumnHeadings[c % 7] +
+                               (row == kNominalRow ? ", nominal" : ", row " + std::to_string(row)));
+        }
+    }
+    for (int row = 0; row <= kNominalRow; ++row) RowLabel[row].setCaption(kRowLabels[row]);
+    ChannelLabel[1].setCaption("CH1");
+    ChannelLabel[1].setForeColor(Rgb(255, 0, 0));
+    ChannelLabel[2].setCaption("CH2");
+    ChannelLabel[2].setForeColor(Rgb(0, 0, 255));
+    for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &GainCorrAvg, &GainTolerance, &DACTolerance, &ADCTolerance,
+                             &SerialNumber, &CompDate, &CompTime, &ADC_averages, &TimebaseFactor})
+        box->setBackColor(kWindowBackground);
+    SerialNumber.setText("12345");
+    ADC_averages.setText("20");
+    FrameTiming.setCaption("Timing");
+    LblTimebaseFactor.setCaption("Clock correction factor:");
+    LblTimebaseHint.setCaption("0.99 ...1.01");
+    LblClockAdjust.setCaption("Sample clock adjust:");
+    for (const char* entry : {"-3", "-2", "-1", "0", "+1"}) ClockAdjust.AddItem(entry);
+    const std::pair<ui::CheckBox*, const char*> options[] = {
+        {&CH1_DC_x1, "DC, 1x"}, {&CH1_DC_x10, "DC, 10x"}, {&CH1_DC_inf, "DC, inf"}, {&CH1_AC, "AC"},
+        {&CH2_DC_x1, "DC, 1x"}, {&CH2_DC_x10, "DC, 10x"}, {&CH2_DC_inf, "DC, inf"}, {&CH2_AC, "AC"}};
+    for (const auto& [box, caption] : options) {
+        box->setCaption(caption);
+        box->setValue(1);
+    }
+    for (ui::CheckBox* box : {&CH2_DC_x1, &CH2_DC_x10, &CH2_DC_inf, &CH2_AC}) box->setEnabled(false);
+    LevelCompensationProgress.setRange(0, 53);
+    StartCompensation.setCaption("Start");
+    SanityCheck.setCaption("Sanity-Check Values");
+    RestoreDefaultsButton.setCaption("Restore Defaults");
+    LoadValuesButton.setCaption("Load Values from Scope");
+    SaveValuesButton.setCaption("Save Values to Scope");
+    UnlockValuesButton.setCaption("Unlock Comp Values");
+    for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &SerialNumber, &CompDate, &CompTime}) {
+        box->setEnabled(false);
+        box->setLocked(true);
+    }
+    for (int c = 0; c < kColumns; ++c) {
+        TableColumn(c)[kNominalRow].setEnabled(false);
+        TableColumn(c)[kNominalRow].setLocked(true);
+    }
+    setEditable(false);
+}
+
+void LevelCompensation::layOut() {
+    setSize(cellLeft(13) + kCellWidth + 300, 7800);
+    ChannelLabel[1].setGeometry(cellLeft(0), 60, 7 * kCellWidth, 255);
+    ChannelLabel[2].setGeometry(cellLeft(7), 60, 7 * kCellWidth, 255);
+    for (int c = 0; c < kColumns; ++c) {
+        ColumnLabel[c].setGeometry(cellLeft(c), 330, kCellWidth, 255);
+        for (int row = 0; row <= kNominalRow; ++row)
+            TableColumn(c)[row].setGeometry(cellLeft(c), kTableTop + row * kCellHeight, kCellWidth - 30, kCellHeight);
+    }
+    for (int row = 0; row <= kNominalRow; ++row)
+        RowLabel[row].setGeometry(120, kTableTop + row * kCellHeight + 30, kTableLeft - 150, 255);
+
+    const int top = kTableTop + 8 * kCellHeight + 240;
+    placeLabelledBox(LblGainCorrCH1, GainCorrCH1, "CH1 gain correction:", 120, top);
+    placeLabelledBox(LblGainCorrCH2, GainCorrCH2, "CH2 gain correction:", 120, top + 360);
+    placeLabelledBox(LblGainCorrAvg, GainCorrAvg, "Avg. gain correction:", 120, top + 720);
+    placeLabelledBox(LblGainTolerance, GainTolerance, "Gain tolerance (%):", 3300, top);
+    placeLabelledBox(LblDACTolerance, DACTolerance, "DAC tolerance (%):", 3300, top + 360);
+    placeLabelledBox(LblADCTolerance, ADCTolerance, "ADC tolerance (%):", 3300, top + 720);
+    placeLabelledBox(LblSerialNumber, SerialNumber, "Serial Number:", 6480, top);
+    placeLabelledBox(LblCompDate, CompDate, "Compensation Date:", 6480, top + 360);
+    CompTime.setGeometry(6480 + 2900, top + 360, 700, 285);
+    placeLabelledBox(LblADC_averages, ADC_averages, "Averaging:", 6480, top + 720);
+
+    FrameTiming.setGeometry(120, top + 1140, 6200, 1000);
+    LblTimebaseFactor.setGeometry(120, 300, 1900, 255);
+    TimebaseFactor.setGeometry(2070, 270, 900, 285);
+    LblTimebaseHint.setGeometry(3050, 300, 1200, 255);
+    LblClockAdjust.setGeometry(120, 650, 1900, 255);
+    ClockAdjust.setGeometry(2070, 620, 900, 315);
+
+    const int optionsTop = top + 1140;
+    ui::CheckBox* ch1[] = {&CH1_DC_x1, &CH1_DC_x10, &CH1_DC_inf, &CH1_AC};
+    ui::CheckBox* ch2[] = {&CH2_DC_x1, &CH2_DC_x10, &CH2_DC_inf, &CH2_AC};
+    for (int i = 0; i < 4; ++i) {
+        ch1[i]->setGeometry(6480 + i * 1100, optionsTop, 1050, 255);
+        ch2[i]->setGeometry(6480 + i * 1100, optionsTop + 300, 1050, 255);
+    }
+
+    const int buttonsTop = top + 2300;
+    ui::Button* buttons[] = {&StartCompensation, &SanityCheck,      &RestoreDefaultsButton,
+                             &LoadValuesButton,  &SaveValuesButton, &UnlockValuesButton};
+    for (int i = 0; i < 6; ++i) buttons[i]->setGeometry(120 + i * 1750, buttonsTop, 1650, 420);
+    LevelCompensationProgress.setGeometry(120, buttonsTop + 560, cellLeft(13) + kCellWidth - 120, 255);
+}
+
+void LevelCompensation::wireEvents() {
+    OnLoad = [this] {
+        stopAcquisition();
+        RestoreDefaults();
+    };
+    OnActivate = [this] {
+        stopAcquisition();
+        ApplyCompRecord();
+        AskForSave = true;
+    };
+    OnQueryUnload = [this](bool& cancel, ui::UnloadMode) { form_QueryUnload(cancel); };
+    ClockAdjust.Click = [this] { CompRecord[109] = ClockAdjust.ListIndex(); };
+    RestoreDefaultsButton.Click = [this] { RestoreDefaults(); };
+    LoadValuesButton.Click = [this] { LoadValues(); };
+    SaveValuesButton.Click = [this] { SaveValues(); };
+    UnlockValuesButton.Click = [this] { UnlockValues(); };
+    SanityCheck.Click = [this] { SanityCheck_Click(); };
+    GainCorrAvg.LostFocus = [this] { gainCorrAvg_LostFocus(); };
+    const std::pair<ui::CheckBox*, ui::CheckBox*> mirrored[] = {
+        {&CH1_DC_x1, &CH2_DC_x1}, {&CH1_DC_x10, &CH2_DC_x10}, {&CH1_DC_inf, &CH2_DC_inf}, {&CH1_AC, &CH2_AC}};
+    for (const auto& [from, to] : mirrored) from->Click = [from, to] { to->setValue(from->Value()); };
+}
+
+void LevelCompensation::form_QueryUnload(bool& cancel) {
+    // The window lives for the whole run; closing only hides it and keeps unsaved edits.
+    cancel = true;
+    if (!m_prog.Exiting) PackCompRecord();
+    Hide();
+}
+
+void LevelCompensation::stopAcquisition() {
+    MainPanel& panel = m_prog.MainPanel;
+    if (!panel.ScanRunning) return;
+    panel.StopScan.Click();
+    if (panel.ScanRunning) {
+        panel.ScanRunning = false;
+        m_prog.Link.SendCommand(6);
+    }
+}
+
+void LevelCompensation::setEditable(bool editable) {
+    auto set = [editable](ui::Control& control) { control.setEnabled(editable); };
+    for (ui::TextBox* box : {&GainCorrAvg, &TimebaseFactor, &GainTolerance, &DACTolerance, &ADCTolerance}) {
+        set(*box);
+        box->setLocked(!editable);
+    }
+    set(ClockAdjust);
+    for (int c = 0; c < kColumns; ++c) {
+        for (int row = 0; row < kNominalRow; ++row) {
+            set(TableColumn(c)[row]);
+            TableColumn(c)[row].setLocked(!editable);
+        }
+    }
+}
+
+void LevelCompensation::UnlockValues() {
+    const bool editable = !GainCorrAvg.Locked();
+    UnlockValuesButton.setCaption(editable ? "Unlock Comp Values" : "Lock Comp Values");
+    setEditable(!editable);
+}
+
+void LevelCompensation::RestoreDefaults() {
+    if (!m_prog.SuppressPlot &&
+        m_prog.Dlg.MessageBox("Do you really want to restore all values to their default?", MessageButtons::YesNo,
+                              "Restore Defaults", MessageIcon::Question) != MessageResult::Yes)
+        return;
+    AvgCount = 20;
+    CompYear = 1900;
+    CompMonth = CompDay = CompHour = CompMinute = 0;
+    ShowCompDate();
+    for (ui::TextBox* box : {&GainTolerance, &DACTolerance, &ADCTolerance}) box->setText("5");
+    for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &GainCorrAvg, &TimebaseFactor})
+        box->setText(FormatFixed(1, 5));
+    m_lastValidGainCorrAvg = GainCorrAvg.Text();
+    UpdateNominalRow();
+    for (int c = 0; c < kColumns; ++c)
+        for (int row = 0; row < kNominalRow; ++row) TableColumn(c)[row].setText(TableColumn(c)[kNominalRow].Text());
+    ClearFails(NormalBackground());
+    ClockAdjust.setListIndex(2);
+}
+
+double LevelCompensation::gainCorrAvgValue() const {
+    // The tables divide by it; 0 (refused when typed) must not reach them from elsewhere either.
+    const double g = ParseNumber(GainCorrAvg.Text());
+    return g == 0 ? 1.0 : g;
+}
+
+void LevelCompensation::gainCorrAvg_LostFocus() {
+    if (ParseNumber(GainCorrAvg.Text()) != 0) {
+        m_lastValidGainCorrAvg = GainCorrAvg.Text();
+        return;
+    }
+    m_prog.Dlg.MessageBox(
+        "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).",
+        MessageButtons::Ok, kTitle, MessageIcon::Warning);
+    GainCorrAvg.setText(m_lastValidGainCorrAvg);
+}
 
 }  // namespace quarnix

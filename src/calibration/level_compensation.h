@@ -1,18 +1,158 @@
 #pragma once
 
+#include <array>
+#include <string>
+
+#include "platform/color.h"
+#include "platform/ui/button.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/control_array.h"
 #include "platform/ui/form.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/label.h"
+#include "platform/ui/progress_bar.h"
+#include "platform/ui/text_box.h"
+#include "util/one_based.h"
 
 namespace quarnix {
 
 class Program;
 
-// The compensation record window: shows, edits, loads and saves the instrument's compensation values.
+// The "Level and Timing Compensation" window: shows and edits the program's image of the
+// instrument's 256-byte compensation record (CompRecord), loads it from and saves it to the
+// instrument, restores the defaults and rebuilds the correction tables acquisition reads.
+// The record logic lives in comp_record.cpp, the tolerance check in comp_check.cpp.
 class LevelCompensation : public ui::Form {
 public:
+    using Column = ui::ControlArray<ui::TextBox, 0, 7>;
+    static constexpr int kColumns = 14;
+    static constexpr int kNominalRow = 7;
+    static constexpr int kRecordMarker = 12345;
+
     explicit LevelCompensation(Program& prog);
 
+    // Column c (0..13) of the compensation table: word 14 x row + c.
+    Column& TableColumn(int c) { return *m_columns[static_cast<std::size_t>(c)]; }
+
+    // The buttons' actions. Load and save report whether they completed (false after a refusal,
+    // a declined question or a lost link).
+    bool LoadValues();
+    bool SaveValues();
+    void RestoreDefaults();
+    void UnlockValues();
+
+    int GetOsctune() const;
+    void UpdateCompensationTable();
+    void PackCompRecord();
+    void ApplyCompRecord();
+    void ShowCompDate();
+    void UpdateNominalRow();
+    void ClearFails(Color background);
+
+    static bool WithinTolerance(const std::string& valueText, double nominal, double tolerance);
+    bool CheckCompValues();
+    void SanityCheck_Click();
+
+    // The normal background of the boxes (that of ADC_averages); failures turn red.
+    Color NormalBackground() const { return ADC_averages.BackColor(); }
+    static constexpr Color kFailColor = Rgb(255, 0, 0);
+
+    // ---- The compensation table: rows 0..6 stored, row 7 the nominal expectation ----
+    Column CH1_DAC_DC_x1{this, "CH1_DAC_DC_x1"};
+    Column CH1_ADC_DC_x1{this, "CH1_ADC_DC_x1"};
+    Column CH1_DAC_DC_x10{this, "CH1_DAC_DC_x10"};
+    Column CH1_ADC_DC_x10{this, "CH1_ADC_DC_x10"};
+    Column CH1_DAC_DC_inf{this, "CH1_DAC_DC_inf"};
+    Column CH1_ADC_DC_inf{this, "CH1_ADC_DC_inf"};
+    Column CH1_ADC_AC{this, "CH1_ADC_AC"};
+    Column CH2_DAC_DC_x1{this, "CH2_DAC_DC_x1"};
+    Column CH2_ADC_DC_x1{this, "CH2_ADC_DC_x1"};
+    Column CH2_DAC_DC_x10{this, "CH2_DAC_DC_x10"};
+    Column CH2_ADC_DC_x10{this, "CH2_ADC_DC_x10"};
+    Column CH2_DAC_DC_inf{this, "CH2_DAC_DC_inf"};
+    Column CH2_ADC_DC_inf{this, "CH2_ADC_DC_inf"};
+    Column CH2_ADC_AC{this, "CH2_ADC_AC"};
+    ui::ControlArray<ui::Label, 0, 7> RowLabel{this, "RowLabel"};
+    ui::ControlArray<ui::Label, 0, 13> ColumnLabel{this, "ColumnLabel"};
+    ui::ControlArray<ui::Label> ChannelLabel{this, "ChannelLabel"};
+
+    // ---- Gains, tolerances, identity ----
+    ui::Label LblGainCorrCH1{this, "LblGainCorrCH1"};
+    ui::TextBox GainCorrCH1{this, "GainCorrCH1"};
+    ui::Label LblGainCorrCH2{this, "LblGainCorrCH2"};
+    ui::TextBox GainCorrCH2{this, "GainCorrCH2"};
+    ui::Label LblGainCorrAvg{this, "LblGainCorrAvg"};
+    ui::TextBox GainCorrAvg{this, "GainCorrAvg"};
+    ui::Label LblGainTolerance{this, "LblGainTolerance"};
+    ui::TextBox GainTolerance{this, "GainTolerance"};
+    ui::Label LblDACTolerance{this, "LblDACTolerance"};
+    ui::TextBox DACTolerance{this, "DACTolerance"};
+    ui::Label LblADCTolerance{this, "LblADCTolerance"};
+    ui::TextBox ADCTolerance{this, "ADCTolerance"};
+    ui::Label LblSerialNumber{this, "LblSerialNumber"};
+    ui::TextBox SerialNumber{this, "SerialNumber"};
+    ui::Label LblCompDate{this, "LblCompDate"};
+    ui::TextBox CompDate{this, "CompDate"};
+    ui::TextBox CompTime{this, "CompTime"};
+    ui::Label LblADC_averages{this, "LblADC_averages"};
+    ui::TextBox ADC_averages{this, "ADC_averages"};
+
+    // ---- Timing ----
+    ui::Frame FrameTiming{this, "FrameTiming"};
+    ui::Label LblTimebaseFactor{&FrameTiming, "LblTimebaseFactor"};
+    ui::TextBox TimebaseFactor{&FrameTiming, "TimebaseFactor"};
+    ui::Label LblTimebaseHint{&FrameTiming, "LblTimebaseHint"};
+    ui::Label LblClockAdjust{&FrameTiming, "LblClockAdjust"};
+    ui::ComboBox ClockAdjust{&FrameTiming, "ClockAdjust"};
+
+    // ---- The compensation procedure's options and progress ----
+    ui::CheckBox CH1_DC_x1{this, "CH1_DC_x1"};
+    ui::CheckBox CH1_DC_x10{this, "CH1_DC_x10"};
+    ui::CheckBox CH1_DC_inf{this, "CH1_DC_inf"};
+    ui::CheckBox CH1_AC{this, "CH1_AC"};
+    ui::CheckBox CH2_DC_x1{this, "CH2_DC_x1"};
+    ui::CheckBox CH2_DC_x10{this, "CH2_DC_x10"};
+    ui::CheckBox CH2_DC_inf{this, "CH2_DC_inf"};
+    ui::CheckBox CH2_AC{this, "CH2_AC"};
+    ui::ProgressBar LevelCompensationProgress{this, "LevelCompensationProgress"};
+
+    // ---- Actions ----
+    ui::Button StartCompensation{this, "StartCompensation"};
+    ui::Button SanityCheck{this, "SanityCheck"};
+    ui::Button RestoreDefaultsButton{this, "RestoreDefaults"};
+    ui::Button LoadValuesButton{this, "LoadValues"};
+    ui::Button SaveValuesButton{this, "SaveValues"};
+    ui::Button UnlockValuesButton{this, "UnlockValues"};
+
+    // ---- Record image and form state ----
+    OneBasedArray<int, 0> CompRecord{127, 0};
+    bool InitialLoad = false;
+    bool AskForSave = true;
+    bool CompensationValid = false;
+    int AvgCount = 20;
+    int CompYear = 1900;
+    int CompMonth = 0;
+    int CompDay = 0;
+    int CompHour = 0;
+    int CompMinute = 0;
+
 private:
+    void setUpControls();
+    void layOut();
+    void wireEvents();
+    // The boxes the unlock toggle opens and closes.
+    void setEditable(bool editable);
+    // Stops a running acquisition before the window uses the link.
+    void stopAcquisition();
+    void form_QueryUnload(bool& cancel);
+    // Refuses a gain correction of 0 typed into the unlocked box (the tables divide by it).
+    void gainCorrAvg_LostFocus();
+    double gainCorrAvgValue() const;
+
     Program& m_prog;
+    std::array<Column*, kColumns> m_columns;
+    std::string m_lastValidGainCorrAvg = "1.00000";
 };
 
 }  // namespace quarnix

@@ -241,6 +241,14 @@ public:
 
     MeasurementHooks Meas;
 
+    // ---- Menu and shutdown handlers (main_panel_menu.cpp, start-up engineer) ----
+    void MenuExit_Click();
+    void MenuCommSetup_Click();
+    // Title-bar close: marks the program as ending and lets the compensation window go.
+    void Form_QueryUnload(bool& cancel, ui::UnloadMode mode);
+    // Stops the instrument and closes the port; the application ends when this window is gone.
+    void Form_Unload();
+
     // Menus (main_panel_menu.cpp).
     ui::MenuItem* MenuLoadSetup = nullptr;
     ui::MenuItem* MenuSaveSetup = nullptr;

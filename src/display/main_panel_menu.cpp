@@ -35,6 +35,40 @@ void MainPanel::buildMenus() {
     MenuDMMDisplay->Click = [this] { m_prog.DMM_Display.Show(); };
     MenuSignalGenerator->Click = [this] { m_prog.SignalGen.Show(); };
     MenuAbout->Click = [this] { m_prog.frmAbout.Show(); };
+    MenuLevelCompensation->Click = [this] { MenuLevelCompensation_Click(); };
+    MenuProbeCompensation->Click = [this] { MenuProbeCompensation_Click(); };
+    MenuCommSetup->Click = [this] { MenuCommSetup_Click(); };
+    MenuExit->Click = [this] { MenuExit_Click(); };
+    OnQueryUnload = [this](bool& cancel, ui::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
+    OnUnload = [this](bool&) { Form_Unload(); };
+}
+
+void MainPanel::MenuExit_Click() { Unload(); }
+
+void MainPanel::MenuCommSetup_Click() {
+    // The Stop button's action, so that nothing else uses the link meanwhile.
+    if (ScanRunning) StopScan.Click();
+    if (ScanRunning) {
+        ScanRunning = false;
+        m_prog.Link.SendCommand(6);
+    }
+    m_prog.CommSetupForm.Show();
+}
+
+void MainPanel::Form_QueryUnload(bool&, ui::UnloadMode mode) {
+    if (mode != ui::UnloadMode::UserClose) return;
+    m_prog.Exiting = true;
+    m_prog.LevelCompensation.RequestClose();
+}
+
+void MainPanel::Form_Unload() {
+    ScanRunning = false;
+    if (m_prog.Port.IsOpen()) {
+        m_prog.Link.SendCommand(6);
+        m_prog.Port.Close();
+    }
+    m_prog.CommSetupForm.Hide();
+    m_prog.FFTSetupPanel.Hide();
 }
 
 }  // namespace quarnix

@@ -1,9 +1,167 @@
 #include "generator/signal_gen.h"
 
+#include <cmath>
+#include <string>
+
+#include "link/global_functions.h"
 #include "program.h"
 
 namespace quarnix {
 
-SignalGen::SignalGen(Program& prog) : ui::Form("SignalGen"), m_prog(prog) { setCaption("Signal Generator"); }
+namespace {
+
+constexpr int kDigitWidth = 450;
+constexpr int kDigitsLeft = 1300;
+constexpr int kButtonWidth = 900;
+constexpr int kButtonHeight = 330;
+
+int powerOfTen(int i) {
+    int p = 1;
+    while (i-- > 0) p *= 10;
+    return p;
+}
+
+// Digit boxes and their spinners, left to right from the highest index.
+template <int Last>
+void layOutDigits(ui::ControlArray<ui::TextBox, 0, Last>& boxes, ui::ControlArray<ui::UpDown, 0, Last>& up,
+                  ui::ControlArray<ui::UpDown, 0, Last>& down, int left, int top) {
+    for (int i = 0; i <= Last; ++i) {
+        const int x = left + (Last - i) * kDigitWidth;
+        up[i].setGeometry(x, top, kDigitWidth - 30, 240);
+        boxes[i].setGeometry(x, top + 260, kDigitWidth - 30, 420);
+        down[i].setGeometry(x, top + 700, kDigitWidth - 30, 240);
+        boxes[i].setLocked(true);
+        boxes[i].setAlignment(ui::Alignment::Center);
+        boxes[i].setFont(ui::Font{"Sans Serif", 13.5, true, false});
+        up[i].setRange(-1, 10);
+        down[i].setRange(-1, 10);
+        up[i].setToolTipText("Raise this digit");
+        down[i].setToolTipText("Lower this digit");
+    }
+}
+
+}  // namespace
+
+SignalGen::Counts SignalGen::ComputeCounts(int freqHz, int dutyPercent) {
+    const double x = 1'000'000'000.0 / (freqHz * 1.056);
+    int k = 0;
+    std::int64_t period = RoundHalfEven(x);
+    while (period > 65535) {
+        ++k;
+        period = RoundHalfEven(x / std::ldexp(1.0, k));
+    }
+    const std::int64_t duty = RoundHalfEven(static_cast<double>(period * dutyPercent) / 100.0);
+    return {k, static_cast<int>(period), static_cast<int>(duty)};
+}
+
+SignalGen::SignalGen(Program& prog) : ui::Form("SignalGen"), m_prog(prog) {
+    setUpControls();
+    wireEvents();
+}
+
+void SignalGen::setUpControls() {
+    setCaption("Signal Generator");
+    setBorderStyle(ui::BorderStyle::FixedDialog);
+    setMinButton(false);
+    setSize(8800, 5400);
+    LblFrequency.setCaption("Frequency");
+    LblFrequency.setGeometry(150, 560, 1100, 255);
+    LblHz.setCaption("Hz");
+    LblHz.setGeometry(kDigitsLeft + 7 * kDigitWidth + 60, 560, 400, 255);
+    layOutDigits(Digit, DigitUp, DigitDown, kDigitsLeft, 150);
+    const int dutyLeft = kDigitsLeft + 7 * kDigitWidth + 1400;
+    LblDuty.setCaption("Duty");
+    LblDuty.setGeometry(dutyLeft - 800, 560, 700, 255);
+    LblPercent.setCaption("%");
+    LblPercent.setGeometry(dutyLeft + 2 * kDigitWidth + 60, 560, 300, 255);
+    layOutDigits(Duty, DutyUp, DutyDown, dutyLeft, 150);
+
+    auto row = [](auto& buttons, int first, int last, int top, const std::string& unit, int step) {
+        for (int n = first; n <= last; ++n) {
+            buttons[n].setCaption(std::to_string(n * step) + " " + unit);
+            buttons[n].setGeometry(150 + (n - 1) * (kButtonWidth + 30), top, kButtonWidth, kButtonHeight);
+        }
+    };
+    row(Hz_x100, 3, 9, 1400, "Hz", 100);
+    row(kHz_x1, 1, 9, 1400 + 400, "kHz", 1);
+    row(kHz_x10, 1, 9, 1400 + 800, "kHz", 10);
+    row(kHz_x100, 1, 9, 1400 + 1200, "kHz", 100);
+    row(MHz_x1, 1, 2, 1400 + 1600, "MHz", 1);
+    row(Duty_x10, 1, 9, 1400 + 2200, "%", 10);
+}
+
+void SignalGen::wireEvents() {
+    OnLoad = [this] {
+        m_spinReady = true;
+        FreqVal = 2000;
+        DutyVal = 50;
+        UpdateFrequencyAndDuty(false);
+    };
+    // Closing hides the window, so the values persist.
+    OnQueryUnload = [this](bool& cancel, ui::UnloadMode) {
+        cancel = true;
+        Hide();
+    };
+    for (int i = 0; i <= 6; ++i) {
+        DigitUp[i].Change = [this, i] { stepFrequency(powerOfTen(i)); };
+        DigitDown[i].Change = [this, i] { stepFrequency(-powerOfTen(i)); };
+    }
+    for (int i = 0; i <= 1; ++i) {
+        DutyUp[i].Change = [this, i] { stepDuty(powerOfTen(i)); };
+        DutyDown[i].Change = [this, i] { stepDuty(-powerOfTen(i)); };
+    }
+    for (int n = 3; n <= 9; ++n) Hz_x100[n].Click = [this, n] { preset(&FreqVal, n * 100); };
+    for (int n = 1; n <= 9; ++n) {
+        kHz_x1[n].Click = [this, n] { preset(&FreqVal, n * 1000); };
+        kHz_x10[n].Click = [this, n] { preset(&FreqVal, n * 10'000); };
+        kHz_x100[n].Click = [this, n] { preset(&FreqVal, n * 100'000); };
+        Duty_x10[n].Click = [this, n] { preset(&DutyVal, n * 10); };
+    }
+    for (int n = 1; n <= 2; ++n) MHz_x1[n].Click = [this, n] { preset(&FreqVal, n * 1'000'000); };
+}
+
+void SignalGen::preset(int* variable, int value) {
+    *variable = value;
+    UpdateFrequencyAndDuty(false);
+}
+
+void SignalGen::stepFrequency(int delta) {
+    if (!m_spinReady) return;
+    const int next = FreqVal + delta;
+    if (next >= kMinFreq && next <= kMaxFreq) FreqVal = next;
+    // Also when refused: puts the spinners back on their digits.
+    UpdateFrequencyAndDuty(false);
+}
+
+void SignalGen::stepDuty(int delta) {
+    if (!m_spinReady) return;
+    const int next = DutyVal + delta;
+    if (next >= 1 && next <= 99) DutyVal = next;
+    UpdateFrequencyAndDuty(false);
+}
+
+void SignalGen::UpdateFrequencyAndDuty(bool ForceUpdate) {
+    m_spinReady = false;
+    for (int i = 0; i <= 6; ++i) {
+        const int d = FreqVal / powerOfTen(i) % 10;
+        Digit[i].setText(std::to_string(d));
+        DigitUp[i].setValue(d);
+        DigitDown[i].setValue(d);
+    }
+    for (int i = 0; i <= 1; ++i) {
+        const int d = DutyVal / powerOfTen(i) % 10;
+        Duty[i].setText(std::to_string(d));
+        DutyUp[i].setValue(d);
+        DutyDown[i].setValue(d);
+    }
+    m_spinReady = true;
+
+    if (m_prog.MainPanel.ScanRunning && !ForceUpdate) return;
+    const Counts counts = ComputeCounts(FreqVal, DutyVal);
+    CommandLink& link = m_prog.Link;
+    link.SendCommand(38, counts.prescaler);
+    link.SendCommand(64, counts.period / 256, counts.period % 256);
+    link.SendCommand(65, counts.duty / 256, counts.duty % 256);
+}
 
 }  // namespace quarnix

@@ -1,18 +1,71 @@
 #pragma once
 
+#include "platform/ui/button.h"
+#include "platform/ui/control_array.h"
 #include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/text_box.h"
+#include "platform/ui/up_down.h"
 
 namespace quarnix {
 
 class Program;
 
-// The signal generator window: frequency and duty of the CAL output.
+// The signal generator window: frequency (250 Hz .. 2 MHz) and duty cycle (1 .. 99 %) of the
+// instrument's square-wave output, set with digit spinners and preset buttons, and sent as a
+// prescaler exponent, a period count and an on-time count (commands 38, 64, 65).
 class SignalGen : public ui::Form {
 public:
+    static constexpr int kMinFreq = 250;
+    static constexpr int kMaxFreq = 2'000'000;
+
+    // What the instrument receives for a frequency and duty.
+    struct Counts {
+        int prescaler;  // k
+        int period;     // P
+        int duty;       // D
+    };
+    static Counts ComputeCounts(int freqHz, int dutyPercent);
+
     explicit SignalGen(Program& prog);
 
+    // Refreshes the digits and spinners and, unless a scan runs and ForceUpdate is false, sends
+    // the three commands.
+    void UpdateFrequencyAndDuty(bool ForceUpdate);
+
+    int FreqVal = 2000;
+    int DutyVal = 50;
+
+    // Index 0 is the units digit.
+    ui::ControlArray<ui::TextBox, 0, 6> Digit{this, "Digit"};
+    ui::ControlArray<ui::UpDown, 0, 6> DigitUp{this, "DigitUp"};
+    ui::ControlArray<ui::UpDown, 0, 6> DigitDown{this, "DigitDown"};
+    ui::ControlArray<ui::TextBox, 0, 1> Duty{this, "Duty"};
+    ui::ControlArray<ui::UpDown, 0, 1> DutyUp{this, "DutyUp"};
+    ui::ControlArray<ui::UpDown, 0, 1> DutyDown{this, "DutyDown"};
+    ui::Label LblFrequency{this, "LblFrequency"};
+    ui::Label LblHz{this, "LblHz"};
+    ui::Label LblDuty{this, "LblDuty"};
+    ui::Label LblPercent{this, "LblPercent"};
+
+    // Preset rows; the index is the button's digit.
+    ui::ControlArray<ui::Button, 3, 9> Hz_x100{this, "Hz_x100"};
+    ui::ControlArray<ui::Button, 1, 9> kHz_x1{this, "kHz_x1"};
+    ui::ControlArray<ui::Button, 1, 9> kHz_x10{this, "kHz_x10"};
+    ui::ControlArray<ui::Button, 1, 9> kHz_x100{this, "kHz_x100"};
+    ui::ControlArray<ui::Button, 1, 2> MHz_x1{this, "MHz_x1"};
+    ui::ControlArray<ui::Button, 1, 9> Duty_x10{this, "Duty_x10"};
+
 private:
+    void setUpControls();
+    void wireEvents();
+    void stepFrequency(int delta);
+    void stepDuty(int delta);
+    void preset(int* variable, int value);
+
     Program& m_prog;
+    // False while the program itself moves the spinners, so their Change handlers do nothing.
+    bool m_spinReady = false;
 };
 
 }  // namespace quarnix

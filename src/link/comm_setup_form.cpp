@@ -1,9 +1,43 @@
 #include "link/comm_setup_form.h"
 
+#include "link/global_functions.h"
 #include "program.h"
 
 namespace quarnix {
 
-CommSetupForm::CommSetupForm(Program& prog) : ui::Form("CommSetupForm"), m_prog(prog) { setCaption("Comm Setup"); }
+CommSetupForm::CommSetupForm(Program& prog) : ui::Form("CommSetupForm"), m_prog(prog) {
+    setCaption("Comm Setup");
+    setBorderStyle(ui::BorderStyle::FixedDialog);
+    setMinButton(false);
+    setShowInTaskbar(false);
+    setSize(4500, 2700);
+    FramePort.setCaption("Port");
+    FramePort.setGeometry(150, 100, 4100, 1300);
+    CommAuto.setCaption("Auto");
+    CommAuto.setGeometry(150, 300, 1200, 255);
+    CommAuto.setValue(true);
+    CommManual.setCaption("Manual");
+    CommManual.setGeometry(150, 700, 1200, 255);
+    CommManual.setEnabled(false);
+    for (int n = 1; n <= 20; ++n) CommPort.AddItem("COM" + std::to_string(n));
+    CommPort.setGeometry(1500, 660, 1400, 315);
+    CommPort.setEnabled(false);
+    Connect.setCaption("Connect");
+    Connect.setGeometry(3000, 1550, 1250, 400);
+    TimerResolution.setGeometry(150, 1600, 2800, 255);
+    OnLoad = [this] {
+        SelectPort(m_prog.ComPortNo);
+        const double ms = static_cast<double>(GetTimerResolution(m_prog.SystemClock)) / 10000.0;
+        TimerResolution.setCaption("System Timer Resolution: " + FormatFixed(ms, 1) + " ms");
+    };
+    OnQueryUnload = [this](bool& cancel, ui::UnloadMode) {
+        cancel = true;
+        Hide();
+    };
+}
+
+void CommSetupForm::SelectPort(int portNo) {
+    CommPort.setListIndex(portNo >= 1 && portNo <= CommPort.ListCount() ? portNo - 1 : -1);
+}
 
 }  // namespace quarnix

@@ -121,7 +121,11 @@ std::string FormatFixed(double value, int decimals) {
 std::string FormatShortest(double value) {
     std::array<char, 64> buffer{};
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    std::string text(buffer.data(), result.ptr);
+    const char separator = DecimalSeparator();
+    for (char& c : text)
+        if (c == '.') c = separator;
+    return text;
 }
 
 std::string FormatEng(double value, const std::string& unit) {

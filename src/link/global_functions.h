@@ -22,7 +22,8 @@ std::string FormatEng(double value, const std::string& unit);
 // Formats with exactly `decimals` decimals (the patterns "0", "0.0", "0.00"...) and the locale's
 // decimal separator; halves follow the binary value of the double.
 std::string FormatFixed(double value, int decimals);
-// The shortest decimal text that reads back as the same double ("0.99985", "1"), with a period.
+// The shortest decimal text that reads back as the same double ("0.99985", "1"), with the
+// locale's decimal separator.
 std::string FormatShortest(double value);
 // The decimal separator of the user's locale, as the C library reports it.
 char DecimalSeparator();

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "platform/ui/form.h"
+#include "platform/ui/label.h"
 
 namespace quarnix {
 
 class Program;
 
-// The splash window shown while the program finds the instrument.
+// The splash window shown while the program finds the instrument; Message tells the step.
 class StartupScreen : public ui::Form {
 public:
     explicit StartupScreen(Program& prog);
+
+    ui::Label Title{this, "Title"};
+    ui::Label Message{this, "Message"};
+
+    // Shows a step's status text and lets the window repaint it.
+    void SetStatus(const std::string& text);
 
 private:
     Program& m_prog;

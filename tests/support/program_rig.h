@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "link/quarnix_startup.h"
 #include "program.h"
 #include "support/fake_device_finder.h"
 #include "support/memory_settings.h"
@@ -13,12 +14,17 @@
 namespace quarnix::test {
 
 // A Program built on the test doubles: virtual clock, scripted events and dialogs, in-memory
-// settings, a fake device list and a serial port chosen by the test (a ScriptedPort by default).
-// Construct, script the dialogs and devices, then call prog() to build the Program.
+// settings, a fake device list and a serial port: a ScriptedPort, or the in-process emulator.
+//
+//   ProgramRig rig{emulator::InstrumentConfig{}};   // emulated unit, named like QUARNIX_DEVICE
+//   Program& prog = rig.startUp();                   // start-up done, main window shown
+//
+// Script the dialogs (and change the devices) before prog() or startUp() when a test needs to.
 class ProgramRig {
 public:
-    ProgramRig() : m_ownPort(std::make_unique<ScriptedPort>(clock)), m_port(m_ownPort.get()) {}
-    explicit ProgramRig(SerialPort& port) : m_port(&port) {}
+    ProgramRig() : m_scripted(std::make_unique<ScriptedPort>(clock)) {}
+    ProgramRig(const ProgramRig&) = delete;
+    ProgramRig& operator=(const ProgramRig&) = delete;
 
     VirtualClock clock;
     ScriptedEventQueue events{clock};
@@ -26,18 +32,23 @@ public:
     MemorySettings settings;
     FakeDeviceFinder devices;
 
-    // The default port; null when the test brought its own.
-    ScriptedPort* scriptedPort() { return m_ownPort.get(); }
-    SerialPort& port() { return *m_port; }
+    // Null unless the rig was built that way.
+    ScriptedPort* scriptedPort() { return m_scripted.get(); }
+    SerialPort& port() { return *m_scripted; }
 
     Program& prog() {
-        if (!m_prog) m_prog = std::make_unique<Program>(Platform{*m_port, devices, settings, clock, events, dialogs});
+        if (!m_prog) m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs});
         return *m_prog;
+    }
+    // Runs the whole start-up sequence and returns the program with its main window shown.
+    Program& startUp() {
+        Program& program = prog();
+        Quarnix_Startup(program).Main();
+        return program;
     }
 
 private:
-    std::unique_ptr<ScriptedPort> m_ownPort;
-    SerialPort* m_port;
+    std::unique_ptr<ScriptedPort> m_scripted;
     std::unique_ptr<Program> m_prog;
 };
 

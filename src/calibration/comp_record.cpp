@@ -1,0 +1,196 @@
+// The compensation record: the image CompRecord, its transfer from and to the instrument, and
+// the correction tables built from it (LevelCompensation's record procedures).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "calibration/level_compensation.h"
+#include "link/global_functions.h"
+#include "program.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr int kRecordBytes = 256;
+constexpr char kLoadTitle[] = "Load Compensation Values";
+constexpr char kSaveTitle[] = "Save Compensation Values";
+// Acquisition subtracts the ADC zero from 8-bit samples; the record holds 10-bit readings.
+constexpr double kAdcTenToEightBit = 4.0;
+
+// A box's number as a 32-bit integer (nearest, halves to even); nothing when it does not fit.
+std::optional<int> toInt32(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+}  // namespace
+
+int LevelCompensation::GetOsctune() const {
+    // Six-bit two's complement of the entries -3, -2, -1, 0, +1.
+    constexpr int kTune[] = {61, 62, 63, 0, 1};
+    const int index = CompRecord[109];
+    return index >= 0 && index < 5 ? kTune[index] : 0;
+}
+
+void LevelCompensation::ShowCompDate() {
+    CompDate.setText(std::to_string(CompYear) + "-" + twoDigits(CompMonth) + "-" + twoDigits(CompDay));
+    CompTime.setText(std::to_string(CompHour) + ":" + twoDigits(CompMinute));
+}
+
+void LevelCompensation::UpdateNominalRow() {
+    const double half = 3300.0 / gainCorrAvgValue() / 2;
+    const double nominal[3] = {half * 1000 / 1150, half * 10000 / 10150, half};
+    for (int channel = 0; channel < 2; ++channel) {
+        for (int k = 0; k < 3; ++k)
+            TableColumn(channel * 7 + 2 * k)[kNominalRow].setText(std::to_string(RoundHalfEven(nominal[k])));
+        for (int c : {1, 3, 5, 6}) TableColumn(channel * 7 + c)[kNominalRow].setText("512");
+    }
+}
+
+void LevelCompensation::UpdateCompensationTable() {
+    double gain = gainCorrAvgValue();
+    if (std::fabs(gain) > 1e7) gain = 1.0;
+    m_prog.GainCorrection = gain;
+    constexpr double kSourceFactor[4] = {150.0 / 1150, 1500.0 / 10150, 0, 0};
+    constexpr double kRowDivisor[7] = {1, 2, 5, 10, 20, 50, 100};
+    for (int ch = 1; ch <= 2; ++ch) {
+        const int offsetMax = m_prog.MainPanel.Offset[ch].Max();
+        const int first = (ch - 1) * 7;
+        auto value = [&](int column, int row) { return ParseNumber(TableColumn(first + column)[row].Text()); };
+        for (int row = 0; row <= 6; ++row) {
+            for (int k = 0; k < 4; ++k)
+                m_prog.OffsetStepTable(ch, row, k) =
+                    offsetMax == 0 ? 0 : 20000.0 / offsetMax * kSourceFactor[k] / gain / kRowDivisor[row];
+            m_prog.DACZeroTable(ch, row, 0) = value(0, row);
+            m_prog.DACZeroTable(ch, row, 1) = value(2, row);
+            m_prog.DACZeroTable(ch, row, 2) = value(4, row);
+            m_prog.DACZeroTable(ch, row, 3) = value(4, row);
+            m_prog.ADCZeroTable(ch, row, 0) = value(1, row) / kAdcTenToEightBit;
+            m_prog.ADCZeroTable(ch, row, 1) = value(3, row) / kAdcTenToEightBit;
+            m_prog.ADCZeroTable(ch, row, 2) = value(5, row) / kAdcTenToEightBit;
+            m_prog.ADCZeroTable(ch, row, 3) = value(6, row) / kAdcTenToEightBit;
+        }
+    }
+}
+
+void LevelCompensation::PackCompRecord() {
+    auto store = [this](int word, double value) {
+        if (auto v = toInt32(value)) CompRecord[word] = *v;
+    };
+    for (int c = 0; c < kColumns; ++c)
+        for (int row = 0; row <= 6; ++row) store(14 * row + c, ParseNumber(TableColumn(c)[row].Text()));
+    store(98, ParseNumber(GainCorrAvg.Text()) * 20000);
+    const int dateWords[] = {AvgCount, CompYear, CompMonth, CompDay, CompHour, CompMinute};
+    for (int i = 0; i < 6; ++i) CompRecord[99 + i] = dateWords[i];
+    store(105, ParseNumber(SerialNumber.Text()));
+    store(106, ParseNumber(GainTolerance.Text()));
+    store(107, ParseNumber(DACTolerance.Text()));
+    store(108, ParseNumber(ADCTolerance.Text()));
+    CompRecord[109] = ClockAdjust.ListIndex();
+    store(110, ParseNumber(TimebaseFactor.Text()) * 50000);
+    CompRecord[127] = kRecordMarker;
+    for (int w = 0; w <= 127; ++w) CompRecord[w] = std::clamp(CompRecord[w], 0, 65535);
+}
+
+void LevelCompensation::ApplyCompRecord() {
+    for (int row = 0; row <= 6; ++row) {
+        for (int c = 0; c < kColumns; ++c) TableColumn(c)[row].setText(std::to_string(CompRecord[14 * row + c]));
+        m_prog.Events.Yield();
+    }
+    const std::string gain = FormatShortest(CompRecord[98] / 20000.0);
+    for (ui::TextBox* box : {&GainCorrAvg, &GainCorrCH1, &GainCorrCH2}) box->setText(gain);
+    if (ParseNumber(gain) != 0) m_lastValidGainCorrAvg = gain;
+    AvgCount = CompRecord[99];
+    CompYear = CompRecord[100];
+    CompMonth = CompRecord[101];
+    CompDay = CompRecord[102];
+    CompHour = CompRecord[103];
+    CompMinute = CompRecord[104];
+    SerialNumber.setText(std::to_string(CompRecord[105]));
+    GainTolerance.setText(std::to_string(CompRecord[106]));
+    DACTolerance.setText(std::to_string(CompRecord[107]));
+    ADCTolerance.setText(std::to_string(CompRecord[108]));
+    const int clockIndex = CompRecord[109] >= 0 && CompRecord[109] < ClockAdjust.ListCount() ? CompRecord[109] : 2;
+    ClockAdjust.setListIndex(clockIndex);
+    CompRecord[109] = clockIndex;
+    const double factor = CompRecord[110] / 50000.0;
+    TimebaseFactor.setText(factor < 0.99 || factor > 1.01 ? "1" : FormatShortest(factor));
+    ShowCompDate();
+    UpdateNominalRow();
+    UpdateCompensationTable();
+}
+
+bool LevelCompensation::LoadValues() {
+    if (!m_prog.Port.IsOpen()) return false;
+    m_prog.Dlg.SetBusy(true);
+    const bool suppress = m_prog.SuppressPlot;
+    m_prog.SuppressPlot = true;
+    RestoreDefaults();
+    m_prog.SuppressPlot = suppress;
+
+    CommandLink& link = m_prog.Link;
+    link.SendCommand(10);
+    if (link.LinkLost() || !link.WaitForBytes(kRecordBytes)) {
+        m_prog.Dlg.SetBusy(false);
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(kRecordBytes);
+    if (bytes.size() != kRecordBytes) {
+        m_prog.Dlg.SetBusy(false);
+        return false;
+    }
+    for (int i = 0; i <= 127; ++i) CompRecord[i] = 256 * bytes[2 * i] + bytes[2 * i + 1];
+
+    if (CompRecord[127] == kRecordMarker) {
+        CompensationValid = true;
+    } else {
+        m_prog.Dlg.MessageBox(
+            "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
+            "Compensation)!",
+            MessageButtons::Ok, kLoadTitle, MessageIcon::Warning);
+        RestoreDefaults();
+        PackCompRecord();
+        CompensationValid = false;
+    }
+    ApplyCompRecord();
+    m_prog.Dlg.SetBusy(false);
+    if (!InitialLoad)
+        m_prog.Dlg.MessageBox("Compensation values loaded from oscilloscope!", MessageButtons::Ok, kLoadTitle,
+                              MessageIcon::Information);
+    return true;
+}
+
+bool LevelCompensation::SaveValues() {
+    if (AskForSave &&
+        m_prog.Dlg.MessageBox("Do you really want to overwrite the values currently stored in the oscilloscope?",
+                              MessageButtons::YesNo, kSaveTitle, MessageIcon::Question) != MessageResult::Yes)
+        return false;
+    if (!CheckCompValues() &&
+        m_prog.Dlg.MessageBox("Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease "
+                              "re-run compensation!\r\n\r\nDo you still want to write the values to the oscilloscope?",
+                              MessageButtons::YesNo, "Sanity Check - FAILED",
+                              MessageIcon::Warning) != MessageResult::Yes)
+        return false;
+    m_prog.Dlg.SetBusy(true);
+    m_prog.Events.Yield();
+    PackCompRecord();
+    CommandLink& link = m_prog.Link;
+    for (int w = 0; w <= 127 && !link.LinkLost(); ++w) {
+        link.SendCommand(67, 2 * w, CompRecord[w] / 256);
+        link.SendCommand(67, 2 * w + 1, CompRecord[w] % 256);
+    }
+    m_prog.Dlg.SetBusy(false);
+    if (link.LinkLost() || !m_prog.Port.IsOpen()) return false;
+    m_prog.Dlg.MessageBox("Compensation values saved into oscilloscope!", MessageButtons::Ok, kSaveTitle,
+                          MessageIcon::Information);
+    return true;
+}
+
+}  // namespace quarnix

@@ -1,0 +1,170 @@
+#include "link/quarnix_startup.h"
+
+#include <cmath>
+
+#include "link/global_functions.h"
+#include "program.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr char kNoInstrumentText[] =
+    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
+    "and the status light on the fron is turned on.";
+constexpr char kAppTitle[] = "Quarnix II";
+
+}  // namespace
+
+void Quarnix_Startup::Main() {
+    m_prog.Exiting = false;
+    m_prog.SuppressPlot = true;
+    m_prog.frmAbout.lblVersion.setCaption(frmAbout::kVersionText);
+    m_prog.StartupScreen.Show();
+    m_prog.Events.Yield();
+    SetTimerResolution(m_prog.SystemClock, GetFinestTimerResolution(m_prog.SystemClock));
+    // Loading the window restores its defaults once; start-up does it again, as it always has.
+    m_prog.LevelCompensation.Load();
+    m_prog.LevelCompensation.RestoreDefaults();
+    FindInstrument();
+    setStatus("Initializing GUI...");
+    m_prog.MainPanel.Init();
+    m_prog.StartupScreen.Hide();
+    m_prog.MainPanel.Show();
+}
+
+void Quarnix_Startup::setStatus(const std::string& text) { m_prog.StartupScreen.SetStatus(text); }
+
+std::string Quarnix_Startup::Probe(const SerialDevice& device) {
+    SerialPort& port = m_prog.Port;
+    if (port.IsOpen()) port.Close();
+    if (!port.Open(device.path)) return {};
+    port.DiscardInput();
+    port.Write({4});
+    m_prog.SystemClock.SleepMilliseconds(kProbeWaitMs);
+    const std::vector<std::uint8_t> bytes = port.Read(port.BytesWaiting());
+    port.Close();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<SerialDevice> Quarnix_Startup::probeFoundDevices() {
+    DeviceFinder& finder = m_prog.Devices;
+    for (const SerialDevice& device : finder.FindDevices(kVendorId, kProductId)) {
+        // A bridge without a readable latency timer is not installed as a serial port: skip it.
+        // The named device is no bridge and has no timer; it is probed as it is.
+        std::optional<int> latency;
+        if (device.isUsbBridge) {
+            latency = finder.ReadLatencyTimer(device);
+            if (!latency) continue;
+        }
+        m_prog.ComPortNo = device.portNo;
+        if (latency) finder.WriteLatencyTimer(device, kProbeLatencyMs);
+        if (Probe(device) == kIdentity) return device;
+        if (latency) finder.WriteLatencyTimer(device, *latency);
+    }
+    return std::nullopt;
+}
+
+std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
+    m_prog.ComPortNo = 0;
+    std::string saved = m_prog.Settings.Get("ComPort", "PortNo").value_or("");
+    if (ParseNumber(saved) < 1) saved = "1";
+    while (m_prog.ComPortNo == 0) {
+        // Cancel or a number below 1 asks again.
+        const std::optional<std::string> answer = m_prog.Dlg.InputBox(
+            "Enter COM port number (e.g. 2 for COM2)", "Manual Connect (Automatic Detection Failed)", saved);
+        if (!answer) continue;
+        const double value = ParseNumber(*answer);
+        if (value > 0 && value < 2147483647.0)
+            m_prog.ComPortNo = static_cast<int>(std::max<std::int64_t>(1, RoundHalfEven(value)));
+    }
+    const SerialDevice device = m_prog.Devices.DeviceForPortNo(m_prog.ComPortNo);
+    if (Probe(device) == kIdentity) return device;
+    return std::nullopt;
+}
+
+void Quarnix_Startup::FindInstrument() {
+    setStatus("Looking for scope...");
+    std::optional<SerialDevice> device = probeFoundDevices();
+    if (!device) device = probeManualPort();
+    if (!device) {
+        setNoInstrument(true);
+    } else if (!connect(*device)) {
+        // After a lost link its message has been shown; the program runs on without the instrument.
+        setNoInstrument(!m_prog.Link.LinkLost());
+    }
+    fixRecordGeometry();
+    m_prog.CommSetupForm.Connect.setEnabled(false);
+    m_prog.CommSetupForm.CommPort.setEnabled(false);
+
+    SignalGen& generator = m_prog.SignalGen;
+    if (!generator.Loaded()) {
+        // Loading the window sets 2000 Hz and 50 % and sends them.
+        generator.Load();
+    } else {
+        generator.FreqVal = 2000;
+        generator.DutyVal = 50;
+        generator.UpdateFrequencyAndDuty(false);
+    }
+}
+
+bool Quarnix_Startup::connect(const SerialDevice& device) {
+    CommandLink& link = m_prog.Link;
+    if (!m_prog.Port.Open(device.path)) return false;
+    m_prog.CommSetupForm.SelectPort(m_prog.ComPortNo);
+    link.SendCommand(6);
+    link.SendCommand(1);
+    if (link.LinkLost()) return false;
+    readFirmwareVersion();
+    m_prog.frmAbout.LblScopeFirmware.setCaption(m_prog.FirmwareLabel);
+    setStatus("Found scope, reading cal values...");
+
+    LevelCompensation& comp = m_prog.LevelCompensation;
+    comp.InitialLoad = true;
+    const bool loaded = comp.LoadValues();
+    comp.InitialLoad = false;
+    if (!loaded || link.LinkLost()) return false;
+    m_prog.frmAbout.LblScopeSerial.setCaption("Scope Serial# " + comp.SerialNumber.Text());
+    m_prog.Settings.Set("ComPort", "PortNo", std::to_string(m_prog.ComPortNo));
+    return true;
+}
+
+void Quarnix_Startup::readFirmwareVersion() {
+    m_prog.FirmwareMajor = 1;
+    m_prog.FirmwareMinor = 0;
+    // Sent directly: the version bytes come without an ack.
+    SerialPort& port = m_prog.Port;
+    if (port.Write({5})) {
+        m_prog.SystemClock.SleepMilliseconds(kProbeWaitMs);
+        const std::vector<std::uint8_t> bytes = port.Read(port.BytesWaiting());
+        if (bytes.size() == 2) {
+            m_prog.FirmwareMajor = bytes[0];
+            m_prog.FirmwareMinor = bytes[1];
+        }
+    }
+    m_prog.FirmwareLabel =
+        "Scope Firmware Version V" + std::to_string(m_prog.FirmwareMajor) + "." + std::to_string(m_prog.FirmwareMinor);
+}
+
+void Quarnix_Startup::setNoInstrument(bool tellUser) {
+    if (tellUser) m_prog.Dlg.MessageBox(kNoInstrumentText, MessageButtons::Ok, kAppTitle, MessageIcon::Critical);
+    if (m_prog.Port.IsOpen()) m_prog.Port.Close();
+    m_prog.MainPanel.RunScan.setEnabled(false);
+    m_prog.ComPortNo = -1;
+    m_prog.FirmwareMajor = 0;
+    m_prog.FirmwareMinor = 0;
+    m_prog.FirmwareLabel = "Scope Firmware Version n/a";
+    m_prog.frmAbout.LblScopeFirmware.setCaption(m_prog.FirmwareLabel);
+    m_prog.LevelCompensation.InitialLoad = false;
+    m_prog.frmAbout.LblScopeSerial.setCaption("Scope Serial# n/a");
+}
+
+void Quarnix_Startup::fixRecordGeometry() {
+    m_prog.FirmwareVersion = m_prog.FirmwareMajor * 100 + m_prog.FirmwareMinor;
+    const bool newFirmware = m_prog.FirmwareVersion >= 107;
+    m_prog.BlockLength = newFirmware ? 205 : 220;
+    m_prog.ValidPoints = newFirmware ? 810 : 880;
+    m_prog.RecordPoints = 4 * m_prog.BlockLength;
+}
+
+}  // namespace quarnix

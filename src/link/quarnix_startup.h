@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/device_finder.h"
+
+namespace quarnix {
+
+class Program;
+
+// The start-up sequence: splash window, default compensation values, discovery of the
+// instrument (the named device and the USB bridges, else a port number the user types), its
+// identity, firmware version and compensation record, the record geometry, the generator's
+// first setting, and the main window.
+class Quarnix_Startup {
+public:
+    static constexpr std::uint16_t kVendorId = 0x0403;
+    static constexpr std::uint16_t kProductId = 0x6015;
+    static constexpr char kIdentity[] = "QUARNIX";
+    // The bridge's latency timer while probing, and for the instrument's port afterwards.
+    static constexpr int kProbeLatencyMs = 2;
+    static constexpr int kProbeWaitMs = 30;
+
+    explicit Quarnix_Startup(Program& prog) : m_prog(prog) {}
+
+    // The entry procedure: runs everything up to the shown main window.
+    void Main();
+    // Discovery, connection and identity read-out.
+    void FindInstrument();
+    // Opens the device, sends the identification byte 4, waits 30 ms without yielding and returns
+    // what arrived; the port is closed again. A port that cannot be opened gives "".
+    std::string Probe(const SerialDevice& device);
+
+private:
+    // The device that answered "QUARNIX", if any; ComPortNo holds the last port tried.
+    std::optional<SerialDevice> probeFoundDevices();
+    std::optional<SerialDevice> probeManualPort();
+    // Opens the instrument's port and reads version, record and serial number; false when the
+    // link was lost on the way.
+    bool connect(const SerialDevice& device);
+    void readFirmwareVersion();
+    void setNoInstrument(bool tellUser);
+    void fixRecordGeometry();
+    void setStatus(const std::string& text);
+
+    Program& m_prog;
+};
+
+}  // namespace quarnix

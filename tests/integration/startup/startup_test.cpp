@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "link/quarnix_startup.h"
+#include "support/fake_instrument.h"
+#include "support/program_rig.h"
+
+namespace quarnix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kNoInstrument[] =
+    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
+    "and the status light on the fron is turned on.";
+constexpr char kManualPrompt[] = "Enter COM port number (e.g. 2 for COM2)";
+constexpr char kNeverCalibrated[] =
+    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
+    "Compensation)!";
+
+// One start-up on a scripted instrument that answers only on `instrumentPath`.
+struct StartupRig {
+    test::ProgramRig rig;
+    test::ScriptedPort& port = *rig.scriptedPort();
+    test::FakeInstrument unit;
+    std::string instrumentPath = "/dev/pts/3";
+    int probes = 0;
+
+    StartupRig() {
+        unit.setWord(105, 4711);
+        port.SetResponder([this](const Bytes& frame) {
+            if (frame[0] == 4) ++probes;
+            if (port.Opened().back() != instrumentPath) return frame[0] == 4 ? Bytes{'Q', 'U', 'A', 'R', 'X'} : Bytes{};
+            return unit.respond(frame);
+        });
+    }
+    Program& run() { return rig.startUp(); }
+};
+
+struct Scenario {
+    const char* name;
+    std::function<void(StartupRig&)> arrange;
+    std::function<void(StartupRig&, Program&)> check;
+};
+
+void expectConnected(StartupRig& s, Program& prog, int portNo) {
+    EXPECT_EQ(prog.ComPortNo, portNo);
+    EXPECT_TRUE(prog.Port.IsOpen());
+    EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# 4711");
+    EXPECT_EQ(s.rig.settings.Get("ComPort", "PortNo"), std::to_string(portNo));
+    EXPECT_TRUE(prog.MainPanel.RunScan.Enabled());
+}
+
+void expectNoInstrument(StartupRig& s, Program& prog) {
+    EXPECT_EQ(prog.ComPortNo, -1);
+    EXPECT_FALSE(prog.Port.IsOpen());
+    EXPECT_FALSE(prog.MainPanel.RunScan.Enabled());
+    EXPECT_EQ(prog.FirmwareVersion, 0);
+    EXPECT_EQ(prog.BlockLength, 220);
+    EXPECT_EQ(prog.RecordPoints, 880);
+    EXPECT_EQ(prog.ValidPoints, 880);
+    EXPECT_EQ(prog.FirmwareLabel, "Scope Firmware Version n/a");
+    EXPECT_EQ(prog.frmAbout.LblScopeFirmware.Caption(), "Scope Firmware Version n/a");
+    EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# n/a");
+    EXPECT_EQ(s.rig.settings.Writes(), 0);
+}
+
+TEST(StartUp, Scenarios) {
+    const Scenario scenarios[] = {
+        {"instrument named by QUARNIX_DEVICE",
+         [](StartupRig& s) {
+             s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+         },
+         [](StartupRig& s, Program& prog) {
+             expectConnected(s, prog, 100);
+             EXPECT_EQ(s.probes, 1);
+             EXPECT_TRUE(s.rig.devices.Writes().empty());
+         }},
+        {"two bridges, the second is the instrument",
+         [](StartupRig& s) {
+             s.instrumentPath = "/dev/ttyUSB1";
+             s.rig.devices.AddDevice({"/dev/ttyUSB0", 1, true}, 16);
+             s.rig.devices.AddDevice({"/dev/ttyUSB1", 2, true}, 8);
+         },
+         [](StartupRig& s, Program& prog) {
+             expectConnected(s, prog, 2);
+             EXPECT_EQ(s.rig.devices.Latency("/dev/ttyUSB0"), 16);
+             EXPECT_EQ(s.rig.devices.Latency("/dev/ttyUSB1"), 2);
+             EXPECT_EQ(s.rig.devices.Writes().size(), 3u);
+         }},
+        {"a bridge without a latency timer is skipped unprobed",
+         [](StartupRig& s) {
+             s.instrumentPath = "/dev/ttyUSB1";
+             s.rig.devices.AddDevice({"/dev/ttyUSB0", 1, true}, std::nullopt);
+             s.rig.devices.AddDevice({"/dev/ttyUSB1", 2, true}, 16);
+         },
+         [](StartupRig& s, Program& prog) {
+             expectConnected(s, prog, 2);
+             EXPECT_EQ(s.probes, 1);
+         }},
+        {"no device, saved port 3",
+         [](StartupRig& s) {
+             s.instrumentPath = "/dev/ttyUSB2";
+             s.rig.settings.Set("ComPort", "PortNo", "3");
+             s.rig.dialogs.ExpectInput(kManualPrompt, "3");
+         },
+         [](StartupRig& s, Program& prog) {
+             EXPECT_EQ(s.rig.dialogs.InputDefaults(), std::vector<std::string>{"3"});
+             EXPECT_EQ(s.probes, 1);
+             expectConnected(s, prog, 3);
+         }},
+        {"no device, no setting, Cancel asks again, wrong port",
+         [](StartupRig& s) {
+             s.rig.dialogs.ExpectInput(kManualPrompt, std::nullopt);
+             s.rig.dialogs.ExpectInput(kManualPrompt, "0");
+             s.rig.dialogs.ExpectInput(kManualPrompt, "5");
+             s.rig.dialogs.ExpectMessage(kNoInstrument, MessageResult::Ok, "Quarnix II");
+         },
+         [](StartupRig& s, Program& prog) {
+             EXPECT_EQ(s.rig.dialogs.InputDefaults(), (std::vector<std::string>{"1", "1", "1"}));
+             EXPECT_EQ(s.port.Opened(), std::vector<std::string>{"/dev/ttyUSB4"});
+             expectNoInstrument(s, prog);
+         }},
+        {"firmware 1.6",
+         [](StartupRig& s) {
+             s.unit.minor = 6;
+             s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+         },
+         [](StartupRig&, Program& prog) {
+             EXPECT_EQ(prog.FirmwareLabel, "Scope Firmware Version V1.6");
+             EXPECT_EQ(prog.frmAbout.LblScopeFirmware.Caption(), "Scope Firmware Version V1.6");
+             EXPECT_EQ(prog.FirmwareVersion, 106);
+             EXPECT_EQ(prog.BlockLength, 220);
+             EXPECT_EQ(prog.RecordPoints, 880);
+             EXPECT_EQ(prog.ValidPoints, 880);
+         }},
+        {"firmware 1.7",
+         [](StartupRig& s) {
+             s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+         },
+         [](StartupRig&, Program& prog) {
+             EXPECT_EQ(prog.FirmwareLabel, "Scope Firmware Version V1.7");
+             EXPECT_EQ(prog.BlockLength, 205);
+             EXPECT_EQ(prog.RecordPoints, 820);
+             EXPECT_EQ(prog.ValidPoints, 810);
+         }},
+        {"firmware without a version answer counts as 1.0",
+         [](StartupRig& s) {
+             s.unit.answersVersion = false;
+             s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+         },
+         [](StartupRig&, Program& prog) {
+             EXPECT_EQ(prog.FirmwareLabel, "Scope Firmware Version V1.0");
+             EXPECT_EQ(prog.BlockLength, 220);
+         }},
+        {"uncalibrated unit",
+         [](StartupRig& s) {
+             s.unit.eeprom.fill(255);
+             s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+             s.rig.dialogs.ExpectMessage(kNeverCalibrated, MessageResult::Ok, "Load Compensation Values");
+         },
+         [](StartupRig&, Program& prog) {
+             EXPECT_EQ(prog.ComPortNo, 100);
+             EXPECT_FALSE(prog.LevelCompensation.CompensationValid);
+             EXPECT_EQ(prog.LevelCompensation.CH1_DAC_DC_x1[0].Text(), "1435");
+             EXPECT_EQ(prog.LevelCompensation.GainCorrAvg.Text(), "1");
+             EXPECT_DOUBLE_EQ(prog.DACZeroTable(2, 6, 2), 1650);
+         }},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        StartupRig s;
+        scenario.arrange(s);
+        Program& prog = s.run();
+        scenario.check(s, prog);
+        EXPECT_TRUE(prog.MainPanel.Visible());
+        EXPECT_FALSE(prog.StartupScreen.Visible());
+        EXPECT_EQ(prog.StartupScreen.Message.Caption(), "Initializing GUI...");
+        EXPECT_TRUE(s.rig.dialogs.AllUsed());
+    }
+}
+
+TEST(StartUp, ByteSequence) {
+    StartupRig s;
+    s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+    s.run();
+    std::vector<Bytes> frames;
+    for (const auto& f : s.port.Frames()) frames.push_back(f.bytes);
+    ASSERT_GE(frames.size(), 8u);
+    const std::vector<Bytes> expected = {{4}, {6}, {1}, {5}, {10}, {38, 3}, {64, 231, 50}, {65, 115, 153}};
+    EXPECT_EQ(std::vector<Bytes>(frames.begin(), frames.begin() + 8), expected);
+}
+
+}  // namespace
+}  // namespace quarnix

@@ -1,0 +1,248 @@
+#include "calibration/level_compensation.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_instrument.h"
+#include "support/program_rig.h"
+
+namespace quarnix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kNeverCalibrated[] =
+    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
+    "Compensation)!";
+constexpr char kLoaded[] = "Compensation values loaded from oscilloscope!";
+constexpr char kOverwrite[] = "Do you really want to overwrite the values currently stored in the oscilloscope?";
+constexpr char kSaved[] = "Compensation values saved into oscilloscope!";
+
+class LevelCompensationTest : public ::testing::Test {
+protected:
+    LevelCompensationTest() {
+        unit.attach(port);
+        port.Open("/dev/ttyUSB0");
+        prog.SuppressPlot = true;
+        comp.Load();
+        prog.SuppressPlot = false;
+    }
+    // A plausible record: nominal values everywhere, serial 4711.
+    void storeNominalRecord() {
+        const int nominal[7] = {1435, 512, 1626, 512, 1650, 512, 512};
+        for (int row = 0; row <= 6; ++row)
+            for (int c = 0; c < 14; ++c) unit.setWord(14 * row + c, nominal[c % 7]);
+        unit.setWord(98, 20000);
+        unit.setWord(105, 4711);
+        for (int w : {106, 107, 108}) unit.setWord(w, 5);
+        unit.setWord(109, 2);
+        unit.setWord(110, 50000);
+    }
+    std::vector<Bytes> writes67() const {
+        std::vector<Bytes> out;
+        for (const auto& f : port.Frames())
+            if (f.bytes[0] == 67) out.push_back(f.bytes);
+        return out;
+    }
+
+    test::ProgramRig rig;
+    test::ScriptedPort& port = *rig.scriptedPort();
+    test::FakeInstrument unit;
+    Program& prog = rig.prog();
+    LevelCompensation& comp = prog.LevelCompensation;
+};
+
+TEST_F(LevelCompensationTest, DefaultsShowTheNominalRow) {
+    const char* expected[7] = {"1435", "512", "1626", "512", "1650", "512", "512"};
+    for (int c = 0; c < 14; ++c) {
+        EXPECT_EQ(comp.TableColumn(c)[7].Text(), expected[c % 7]) << c;
+        EXPECT_EQ(comp.TableColumn(c)[3].Text(), expected[c % 7]) << c;
+    }
+    EXPECT_EQ(comp.CompDate.Text(), "1900-00-00");
+    EXPECT_EQ(comp.CompTime.Text(), "0:00");
+    EXPECT_EQ(comp.ClockAdjust.ListIndex(), 2);
+    EXPECT_EQ(comp.GainCorrAvg.Text(), "1.00000");
+}
+
+TEST_F(LevelCompensationTest, LoadShowsTheRecordAndBuildsTheTables) {
+    storeNominalRecord();
+    unit.setWord(98, 19997);
+    unit.setWord(109, 7);
+    unit.setWord(110, 51000);
+    unit.setWord(0, 1400);  // CH1 DAC DC 1x, row 0
+    unit.setWord(13, 600);  // CH2 ADC AC, row 0
+    unit.setWord(100, 2016);
+    unit.setWord(101, 12);
+    unit.setWord(102, 2);
+    unit.setWord(103, 9);
+    unit.setWord(104, 5);
+    rig.dialogs.ExpectMessage(kLoaded, MessageResult::Ok, "Load Compensation Values");
+    ASSERT_TRUE(comp.LoadValues());
+    EXPECT_TRUE(comp.CompensationValid);
+    for (auto* box : {&comp.GainCorrAvg, &comp.GainCorrCH1, &comp.GainCorrCH2}) EXPECT_EQ(box->Text(), "0.99985");
+    EXPECT_EQ(comp.ClockAdjust.Text(), "-1");
+    EXPECT_EQ(comp.GetOsctune(), 63);
+    EXPECT_EQ(comp.TimebaseFactor.Text(), "1");
+    EXPECT_EQ(comp.SerialNumber.Text(), "4711");
+    EXPECT_EQ(comp.CompDate.Text(), "2016-12-02");
+    EXPECT_EQ(comp.CompTime.Text(), "9:05");
+    EXPECT_DOUBLE_EQ(prog.GainCorrection, 0.99985);
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 0, 0), 1400);
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 0, 3), 1650);
+    EXPECT_DOUBLE_EQ(prog.ADCZeroTable(2, 0, 3), 150);
+    EXPECT_DOUBLE_EQ(prog.OffsetStepTable(1, 1, 0),
+                     20000.0 / prog.MainPanel.Offset[1].Max() * 150 / 1150 / 0.99985 / 2);
+    EXPECT_DOUBLE_EQ(prog.OffsetStepTable(2, 3, 3), 0);
+
+    // Packing keeps the gain word, rewrites the out-of-range factor as 50000.
+    comp.PackCompRecord();
+    EXPECT_EQ(comp.CompRecord[98], 19997);
+    EXPECT_EQ(comp.CompRecord[109], 2);
+    EXPECT_EQ(comp.CompRecord[110], 50000);
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, RecordWithoutMarkerKeepsTheDefaults) {
+    storeNominalRecord();
+    unit.setWord(0, 999);
+    unit.setWord(115, 4242);
+    unit.setWord(127, 65535);
+    // As during start-up: no confirmation of the defaults, no "loaded" message.
+    comp.InitialLoad = true;
+    prog.SuppressPlot = true;
+    rig.dialogs.ExpectMessage(kNeverCalibrated, MessageResult::Ok, "Load Compensation Values");
+    ASSERT_TRUE(comp.LoadValues());
+    EXPECT_FALSE(comp.CompensationValid);
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[0].Text(), "1435");
+    EXPECT_EQ(comp.CompRecord[127], 12345);
+    EXPECT_EQ(comp.CompRecord[115], 4242);
+    // The image is rebuilt from the window, whose serial number box the load had not yet filled.
+    EXPECT_EQ(comp.SerialNumber.Text(), "12345");
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, SaveClampsAndWritesAll256BytesInOrder) {
+    storeNominalRecord();
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValues();
+    comp.UnlockValues();
+    EXPECT_EQ(comp.UnlockValuesButton.Caption(), "Lock Comp Values");
+    comp.CH1_DAC_DC_x1[0].Type("1440");
+    comp.CH1_ADC_DC_inf[0].Type("-3");    // word 5
+    comp.CH1_ADC_DC_x1[1].Type("70000");  // word 15
+    rig.dialogs.ExpectMessage(kOverwrite, MessageResult::Yes, "Save Compensation Values");
+    rig.dialogs.ExpectMessage(
+        "Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease re-run "
+        "compensation!\r\n\r\nDo you still want to write the values to the oscilloscope?",
+        MessageResult::Yes, "Sanity Check - FAILED");
+    rig.dialogs.ExpectMessage(kSaved, MessageResult::Ok, "Save Compensation Values");
+    ASSERT_TRUE(comp.SaveValues());
+    EXPECT_EQ(comp.CH1_ADC_DC_inf[0].BackColor(), LevelCompensation::kFailColor);
+    const auto writes = writes67();
+    ASSERT_EQ(writes.size(), 256u);
+    for (int a = 0; a < 256; ++a) EXPECT_EQ(writes[static_cast<std::size_t>(a)][1], a);
+    EXPECT_EQ(writes[10], (Bytes{67, 10, 0}));
+    EXPECT_EQ(writes[11], (Bytes{67, 11, 0}));
+    EXPECT_EQ(writes[30], (Bytes{67, 30, 0xFF}));
+    EXPECT_EQ(writes[31], (Bytes{67, 31, 0xFF}));
+    EXPECT_EQ(unit.word(0), 1440);
+    EXPECT_EQ(unit.word(127), 12345);
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, DeclinedSaveWritesNothing) {
+    rig.dialogs.ExpectMessage(kOverwrite, MessageResult::No);
+    EXPECT_FALSE(comp.SaveValues());
+    EXPECT_TRUE(writes67().empty());
+}
+
+TEST_F(LevelCompensationTest, PackAndApplyRoundTrip) {
+    storeNominalRecord();
+    for (int w = 0; w < 98; ++w) unit.setWord(w, 100 + 7 * w);
+    unit.setWord(98, 20098);
+    unit.setWord(110, 49900);
+    unit.setWord(120, 777);
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValues();
+    const auto before = comp.CompRecord;
+    comp.PackCompRecord();
+    for (int w = 0; w <= 127; ++w) EXPECT_EQ(comp.CompRecord[w], before[w]) << "word " << w;
+    EXPECT_EQ(comp.GainCorrAvg.Text(), "1.0049");
+    EXPECT_EQ(comp.TimebaseFactor.Text(), "0.998");
+}
+
+TEST_F(LevelCompensationTest, NominalRowFollowsTheGain) {
+    comp.GainCorrAvg.setText("1.1");
+    comp.UpdateNominalRow();
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[7].Text(), "1304");
+    EXPECT_EQ(comp.CH1_DAC_DC_x10[7].Text(), "1478");
+    EXPECT_EQ(comp.CH2_DAC_DC_inf[7].Text(), "1500");
+    EXPECT_EQ(comp.CH2_ADC_AC[7].Text(), "512");
+}
+
+TEST_F(LevelCompensationTest, ZeroGainCorrectionIsRefused) {
+    comp.UnlockValues();
+    comp.GainCorrAvg.Type("0");
+    rig.dialogs.ExpectMessage(
+        "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).",
+        MessageResult::Ok, "Level and Timing Compensation");
+    comp.GainCorrAvg.LostFocus();
+    EXPECT_EQ(comp.GainCorrAvg.Text(), "1.00000");
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, UnlockOpensOnlyTheStoredValues) {
+    EXPECT_TRUE(comp.CH1_DAC_DC_x1[0].Locked());
+    comp.UnlockValues();
+    EXPECT_FALSE(comp.CH1_DAC_DC_x1[0].Locked());
+    EXPECT_TRUE(comp.ClockAdjust.Enabled());
+    EXPECT_TRUE(comp.CH1_DAC_DC_x1[7].Locked());
+    EXPECT_TRUE(comp.SerialNumber.Locked());
+    EXPECT_TRUE(comp.GainCorrCH1.Locked());
+    comp.UnlockValues();
+    EXPECT_TRUE(comp.GainTolerance.Locked());
+    EXPECT_EQ(comp.UnlockValuesButton.Caption(), "Unlock Comp Values");
+}
+
+TEST_F(LevelCompensationTest, CloseKeepsEditsAndReopeningAppliesThem) {
+    storeNominalRecord();
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValues();
+    comp.Show();
+    comp.UnlockValues();
+    comp.CH2_DAC_DC_x10[4].Type("1700");
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(2, 4, 1), 1626);
+    EXPECT_FALSE(comp.RequestClose());
+    EXPECT_FALSE(comp.Visible());
+    comp.Show();
+    EXPECT_EQ(comp.CH2_DAC_DC_x10[4].Text(), "1700");
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(2, 4, 1), 1700);
+}
+
+TEST(WithinTolerance, RelativeTest) {
+    EXPECT_TRUE(LevelCompensation::WithinTolerance("1.04", 1, 0.05));
+    EXPECT_FALSE(LevelCompensation::WithinTolerance("1.04", 1, 0.03));
+    EXPECT_FALSE(LevelCompensation::WithinTolerance("0", 0, 0.05));
+    EXPECT_TRUE(LevelCompensation::WithinTolerance("0,98", 1, 0.03));
+}
+
+TEST_F(LevelCompensationTest, CheckAllowsFourTimesTheToleranceOnOpenInputs) {
+    // 1650 nominal: 1900 is 15 % off, inside 4 x 5 % for DC inf, outside 5 % elsewhere.
+    comp.CH1_DAC_DC_inf[2].setText("1900");
+    EXPECT_TRUE(comp.CheckCompValues());
+    comp.CH1_DAC_DC_x1[2].setText("1600");
+    EXPECT_FALSE(comp.CheckCompValues());
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[2].BackColor(), LevelCompensation::kFailColor);
+    EXPECT_EQ(comp.CH1_DAC_DC_inf[2].BackColor(), comp.NormalBackground());
+    rig.dialogs.ExpectMessage(
+        "Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease re-run compensation!",
+        MessageResult::Ok, "Sanity Check - FAILED");
+    comp.SanityCheck.Press();
+    comp.CH1_DAC_DC_x1[2].setText("1435");
+    rig.dialogs.ExpectMessage("All values are within specified tolerances!", MessageResult::Ok,
+                              "Sanity Check - PASSED");
+    comp.SanityCheck.Press();
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+}  // namespace
+}  // namespace quarnix
