@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/ui/control.h"
+
 namespace quarnix {
 
 class Program;
@@ -23,9 +27,17 @@ public:
 private:
     void applyScopeIndex(int index);
     void applyRollIndex(int index);
+    // The compensation window's clock correction; 1 when it holds no usable number.
+    double timebaseFactor() const;
+    // Slope and edge mode go out again for every new time base.
+    void resendTriggerPolarity();
+    std::vector<ui::Control*> modeControls();
 
     Program& m_prog;
     MainPanel& m_panel;
+    // The table values before the clock correction.
+    double m_nominalSecondsPerSample = 0;
+    double m_nominalHzPerDiv = 0;
 };
 
 }  // namespace quarnix

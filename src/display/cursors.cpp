@@ -1,17 +1,180 @@
 #include "display/cursors.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "display/main_panel.h"
+#include "link/global_functions.h"
 #include "program.h"
 
 namespace quarnix {
 
-void Cursors::Draw_Cursors() {}
-void Cursors::Cursors_Click() {}
-void Cursors::HorCursorScrollbar1_Change() {}
-void Cursors::HorCursorScrollbar2_Change() {}
-void Cursors::VertCursorScrollbar1_Change() {}
-void Cursors::VertCursorScrollbar2_Change() {}
-void Cursors::Plot_Display_MouseDown(int, double, double) {}
-void Cursors::Plot_Display_MouseMove(int, double, double) {}
-void Cursors::Plot_Display_MouseUp(int, double, double) {}
+namespace {
+
+// A press this close to a cursor line (as a fraction of the plot) picks it up.
+constexpr double kPickDistance = 0.02;
+// Below this the reciprocal of the time difference is not shown.
+constexpr double kMinTimeDifference = 9.9e-10;
+
+int roundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+}  // namespace
+
+void Cursors::HorCursorScrollbar1_Change() {
+    if (!m_panel.Cursors.Checked()) {
+        m_panel.HorCursorScrollbar1.setValue(m_panel.HorCursorScrollbar1.Max());
+        return;
+    }
+    m_prog.HorCursor1Level = m_panel.HorCursorScrollbar1.Value() / 100.0;
+    m_panel.UpdatePlot();
+}
+
+void Cursors::HorCursorScrollbar2_Change() {
+    if (!m_panel.Cursors.Checked()) {
+        m_panel.HorCursorScrollbar2.setValue(m_panel.HorCursorScrollbar2.Max());
+        return;
+    }
+    m_prog.HorCursor2Level = m_panel.HorCursorScrollbar2.Value() / 100.0;
+    m_panel.UpdatePlot();
+}
+
+void Cursors::VertCursorScrollbar1_Change() {
+    if (!m_panel.Cursors.Checked()) {
+        m_panel.VertCursorScrollbar1.setValue(m_panel.VertCursorScrollbar1.Min());
+        return;
+    }
+    m_prog.VertCursor1Pos = m_panel.VertCursorScrollbar1.Value() / 500.0;
+    m_panel.UpdatePlot();
+}
+
+void Cursors::VertCursorScrollbar2_Change() {
+    if (!m_panel.Cursors.Checked()) {
+        m_panel.VertCursorScrollbar2.setValue(m_panel.VertCursorScrollbar2.Min());
+        return;
+    }
+    m_prog.VertCursor2Pos = m_panel.VertCursorScrollbar2.Value() / 500.0;
+    m_panel.UpdatePlot();
+}
+
+void Cursors::Cursors_Click() {
+    MainPanel& mp = m_panel;
+    const bool on = mp.Cursors.Checked();
+    mp.Cursor[1].setEnabled(on);
+    mp.Cursor[2].setEnabled(on);
+    for (ui::ScrollBar* bar :
+         {&mp.HorCursorScrollbar1, &mp.HorCursorScrollbar2, &mp.VertCursorScrollbar1, &mp.VertCursorScrollbar2})
+        bar->setEnabled(on);
+    for (ui::LineOverlay* line : {&mp.PictHorCursor1, &mp.PictHorCursor2, &mp.PictVertCursor1, &mp.PictVertCursor2})
+        line->setVisible(on);
+    if (on) {
+        // Always 5 % and 95 % of each bar's range.
+        mp.VertCursorScrollbar1.setValue(roundToInt(0.05 * mp.VertCursorScrollbar1.Max()));
+        mp.VertCursorScrollbar2.setValue(roundToInt(0.95 * mp.VertCursorScrollbar2.Max()));
+        mp.HorCursorScrollbar1.setValue(roundToInt(0.05 * mp.HorCursorScrollbar1.Min()));
+        mp.HorCursorScrollbar2.setValue(roundToInt(0.95 * mp.HorCursorScrollbar2.Min()));
+    }
+    HorCursorScrollbar1_Change();
+    HorCursorScrollbar2_Change();
+    VertCursorScrollbar1_Change();
+    VertCursorScrollbar2_Change();
+    mp.UpdatePlot();
+}
+
+void Cursors::Draw_Cursors() {
+    if (m_prog.SuppressPlot || m_panel.ModeXY.Checked()) return;
+    m_panel.StatusBar.setSimpleText(m_panel.DoFFT.Checked() ? spectrumReadout() : timeReadout());
+}
+
+std::string Cursors::spectrumReadout() const {
+    const double level1 = m_prog.HorCursor1Level;
+    const double level2 = m_prog.HorCursor2Level;
+    std::string levels;
+    if (m_prog.FFTScaleVal == 1) {
+        if (level1 == 0 && level2 == 0) {
+            levels = "--- %";
+        } else {
+            const double smaller = level1 < level2 ? level1 : level2;
+            const double larger = level1 < level2 ? level2 : level1;
+            levels = FormatFixed(100.0 * smaller / larger, 1) + " %";
+        }
+    } else {
+        // On the logarithmic scale one display unit is one decibel.
+        levels = FormatFixed(std::fabs(level1 - level2), 2) + " dB";
+    }
+    return "Cursors: level ratio: " + levels + "      f1: " + FormatEng(m_prog.HzPerDiv * m_prog.VertCursor1Pos, "Hz") +
+           "      f2: " + FormatEng(m_prog.HzPerDiv * m_prog.VertCursor2Pos, "Hz");
+}
+
+std::string Cursors::timeReadout() const {
+    const int ch = m_panel.Cursor[1].Value() ? 1 : 2;
+    const double u = VoltsPerUnit(m_panel.AmpGain[ch].ListIndex(), m_prog.ProbeFactor[ch]);
+    const double zero = 100 - m_panel.GetGndPos(ch);
+    const double v1 = (m_prog.HorCursor1Level - zero) * u;
+    const double v2 = (m_prog.HorCursor2Level - zero) * u;
+    double t1 = m_prog.SecondsPerSample * m_prog.VertCursor1Pos * m_prog.SamplesPerDiv;
+    double t2 = m_prog.SecondsPerSample * m_prog.VertCursor2Pos * m_prog.SamplesPerDiv;
+    if (m_panel.ShowFullRecord.Checked()) {
+        // A cursor unit is 1/20 of the width, a division 1/16 of it.
+        t1 = t1 * 16 / 20;
+        t2 = t2 * 16 / 20;
+    }
+    const double dt = std::fabs(t1 - t2);
+    const std::string reciprocal = dt >= kMinTimeDifference ? FormatEng(1 / dt, "Hz") : "---";
+    return "Cursors: dV: " + FormatFixed(std::fabs(v1 - v2), 3) + " V" + "   (" + FormatFixed(v1, 3) + " V" + ") (" +
+           FormatFixed(v2, 3) + " V" + ")      dt: " + FormatEng(dt, "s") + "      1/dt: " + reciprocal;
+}
+
+void Cursors::Plot_Display_MouseDown(int Button, double X, double Y) {
+    MainPanel& mp = m_panel;
+    mp.DragHorCursor1 = mp.DragHorCursor2 = mp.DragVertCursor1 = mp.DragVertCursor2 = false;
+    const double width = mp.Plot_Display.Width();
+    const double height = mp.Plot_Display.Height();
+    if (width <= 0 || height <= 0) return;
+    const double x = X / width;
+    const double y = Y / height;
+    // A bar whose range end is still 0 cannot be compared with: nothing is picked.
+    auto nearLevel = [y](const ui::ScrollBar& bar, bool& ok) {
+        ok = bar.Min() != 0;
+        return ok && std::fabs(y - (1 - static_cast<double>(bar.Value()) / bar.Min())) <= kPickDistance;
+    };
+    auto nearPosition = [x](const ui::ScrollBar& bar, bool& ok) {
+        ok = bar.Max() != 0;
+        return ok && std::fabs(x - static_cast<double>(bar.Value()) / bar.Max()) <= kPickDistance;
+    };
+    bool ok = true;
+    if (nearLevel(mp.HorCursorScrollbar1, ok)) {
+        mp.DragHorCursor1 = true;
+    } else if (ok && nearLevel(mp.HorCursorScrollbar2, ok)) {
+        mp.DragHorCursor2 = true;
+    } else if (ok && nearPosition(mp.VertCursorScrollbar1, ok)) {
+        mp.DragVertCursor1 = true;
+    } else if (ok && nearPosition(mp.VertCursorScrollbar2, ok)) {
+        mp.DragVertCursor2 = true;
+    }
+    if (!ok) return;
+    Plot_Display_MouseMove(Button, X, Y);
+}
+
+void Cursors::Plot_Display_MouseMove(int Button, double X, double Y) {
+    MainPanel& mp = m_panel;
+    const double width = mp.Plot_Display.Width();
+    const double height = mp.Plot_Display.Height();
+    if (width <= 0 || height <= 0) return;
+    X = std::clamp(X, 0.0, width);
+    Y = std::clamp(Y, 0.0, height);
+    if (!mp.Cursors.Checked() || Button != ui::kLeftButton) return;
+    auto level = [&](const ui::ScrollBar& bar) { return roundToInt(bar.Min() * (1 - Y / height)); };
+    auto position = [&](const ui::ScrollBar& bar) { return roundToInt(bar.Max() * X / width); };
+    if (mp.DragHorCursor1) mp.HorCursorScrollbar1.setValue(level(mp.HorCursorScrollbar1));
+    if (mp.DragHorCursor2) mp.HorCursorScrollbar2.setValue(level(mp.HorCursorScrollbar2));
+    if (mp.DragVertCursor1) mp.VertCursorScrollbar1.setValue(position(mp.VertCursorScrollbar1));
+    if (mp.DragVertCursor2) mp.VertCursorScrollbar2.setValue(position(mp.VertCursorScrollbar2));
+}
+
+void Cursors::Plot_Display_MouseUp(int, double, double) {
+    MainPanel& mp = m_panel;
+    mp.DragHorCursor1 = mp.DragHorCursor2 = mp.DragVertCursor1 = mp.DragVertCursor2 = false;
+}
 
 }  // namespace quarnix

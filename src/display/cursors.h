@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quarnix {
 
 class Program;
@@ -25,6 +27,9 @@ public:
     void Plot_Display_MouseUp(int Button, double X, double Y);
 
 private:
+    std::string spectrumReadout() const;
+    std::string timeReadout() const;
+
     Program& m_prog;
     MainPanel& m_panel;
 };

@@ -76,6 +76,10 @@ public:
     // ---- Cursors (Cursors) ----
     void Draw_Cursors() { m_cursors.Draw_Cursors(); }
     void Cursors_Click() { m_cursors.Cursors_Click(); }
+    void HorCursorScrollbar1_Change() { m_cursors.HorCursorScrollbar1_Change(); }
+    void HorCursorScrollbar2_Change() { m_cursors.HorCursorScrollbar2_Change(); }
+    void VertCursorScrollbar1_Change() { m_cursors.VertCursorScrollbar1_Change(); }
+    void VertCursorScrollbar2_Change() { m_cursors.VertCursorScrollbar2_Change(); }
 
     // ---- Time base and modes (TimeBase) ----
     void TimeBase_Click() { m_timeBase.TimeBase_Click(); }
@@ -263,10 +267,19 @@ private:
     void buildMenus();
     // Captions, lists, ranges, colours, fonts and tool tips (main_panel_controls.cpp).
     void setUpControls();
+    void setUpAcquisitionAndLevels();
+    void setUpVerticalAndHorizontal();
+    void setUpTriggerAndDisplay();
     // Geometry (main_panel_layout.cpp).
     void layOut();
+    void layOutAcquisitionAndLevels();
+    void layOutVerticalAndHorizontal();
+    void layOutTriggerAndDisplay();
     // Attaches every handler to its control.
     void wireEvents();
+    void wirePlotAndCursors();
+    void wireGroups();
+    void fillHoldoff();
     // The gain reaches the instrument at once while idle.
     void sendGainWhenIdle(int channel);
     bool measurementWindowVisible() const;

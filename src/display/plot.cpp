@@ -1,14 +1,208 @@
 #include "display/plot.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "display/main_panel.h"
+#include "display/plot_colors.h"
 #include "program.h"
 
 namespace quarnix {
 
-void Plot::UpdatePlot() {}
-void Plot::PlotTrace(int, Color, int, int, int, double, double, int) {}
-double Plot::GetGndPos(int) const { return 50; }
-void Plot::SaveToRef_Click(int) {}
-void Plot::ShowChan_Click(int) {}
-void Plot::ShowRef_Click(int) {}
+namespace {
+
+// A trace dot: a circle outline of 25 logical units (about 1.7 pixels).
+constexpr double kDotRadius = 25;
+constexpr int kSpectrumBins = 512;
+constexpr int kSpectrumColumns = 25;
+constexpr int kRows = 20;
+
+}  // namespace
+
+double Plot::GetGndPos(int Channel) const {
+    const ui::ScrollBar& offset = m_panel.Offset[Channel];
+    return offset.Max() == 0 ? 0 : offset.Value() * 100.0 / offset.Max();
+}
+
+void Plot::UpdatePlot() {
+    if (m_prog.SuppressPlot) return;
+    Surface* surface = m_panel.Plot_Display.GetSurface();
+    if (!surface) return;
+    MainPanel& mp = m_panel;
+    const int LengthX = static_cast<int>(std::nearbyint(surface->Width() - 10));
+    const int LengthY = static_cast<int>(std::nearbyint(surface->Height() - 10));
+    const int LineWidth = mp.LinesBold.Checked() ? 3 : 1;
+    const int RecordLength = m_prog.RecordPoints;
+    const bool spectrum = mp.DoFFT.Checked();
+    const bool xy = !spectrum && mp.ModeXY.Checked();
+
+    if (!mp.Persistence.Checked()) surface->Clear(kWindowBackground);
+    if (spectrum)
+        m_graticule.DrawSpectrum(*surface, LengthX, LengthY);
+    else
+        m_graticule.Draw(*surface, xy ? 20 : m_prog.HorDivisions, LengthX, LengthY);
+
+    double DrawScaleX = LengthX / (spectrum ? 25.0 : 20.0);
+    double DrawScaleY = LengthY / 100.0;
+    surface->SetPen(1, PenStyle::Solid);
+    if (mp.Cursors.Checked()) {
+        mp.Draw_Cursors();
+        moveCursorLines(LengthY, DrawScaleX, DrawScaleY);
+    }
+
+    DrawScaleX =
+        spectrum ? static_cast<double>(LengthX) / kSpectrumBins : static_cast<double>(LengthX) / m_prog.ViewPoints;
+    drawTraces(RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+    if (!spectrum && !xy) {
+        drawLevelMarkers(*surface, LengthX, LengthY);
+        if ((m_prog.Measurements.Visible() || m_prog.DMM_Display.Visible()) && mp.ScanRunning) {
+            if (mp.Meas.UpdateMeasurements) mp.Meas.UpdateMeasurements();
+            drawAnnotations(*surface, LengthX, LengthY);
+        }
+    }
+    surface->Commit();
+}
+
+void Plot::moveCursorLines(int LengthY, double DrawScaleX, double DrawScaleY) {
+    MainPanel& mp = m_panel;
+    auto at = [](double value) { return static_cast<int>(std::nearbyint(value)); };
+    mp.PictHorCursor1.Move(0, at(LengthY - m_prog.HorCursor1Level * DrawScaleY));
+    mp.PictHorCursor2.Move(0, at(LengthY - m_prog.HorCursor2Level * DrawScaleY));
+    mp.PictVertCursor1.Move(at(m_prog.VertCursor1Pos * DrawScaleX), 0);
+    mp.PictVertCursor2.Move(at(m_prog.VertCursor2Pos * DrawScaleX), 0);
+}
+
+void Plot::drawTraces(int RecordLength, int LengthX, int LengthY, double DrawScaleX, double DrawScaleY, int LineWidth) {
+    MainPanel& mp = m_panel;
+    if (mp.ModeXY.Checked() && !mp.DoFFT.Checked()) {
+        // Only the REF1 pair and the live pair; the live figure takes the CH1 colour.
+        if (mp.ShowRef[1].Checked())
+            PlotTrace(6, kREF1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+        if (mp.ShowChan[1].Checked())
+            PlotTrace(2, kCH1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+        return;
+    }
+    // Later traces lie on top: the live channels over the references, CH1 over CH2.
+    if (mp.ShowRef[2].Checked())
+        PlotTrace(8, kREF2Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+    if (mp.ShowRef[1].Checked())
+        PlotTrace(6, kREF1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+    if (mp.ShowChan[2].Checked())
+        PlotTrace(4, kCH2Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+    if (mp.ShowChan[1].Checked())
+        PlotTrace(2, kCH1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+}
+
+void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, int LengthY, double DrawScaleX,
+                     double DrawScaleY, int LineWidth) {
+    Surface* surface = m_panel.Plot_Display.GetSurface();
+    if (!surface) return;
+    const OneBasedTable<double>& trace = m_prog.TraceData;
+    const bool spectrum = m_panel.DoFFT.Checked();
+    const bool xy = !spectrum && m_panel.ModeXY.Checked();
+    m_points.clear();
+    int firstDot = 0;  // index into m_points of the first point drawn as a dot
+    if (spectrum) {
+        for (int i = 1; i <= kSpectrumBins; ++i)
+            m_points.push_back({i * DrawScaleX, LengthY - trace(i, i_col) * DrawScaleY});
+        firstDot = 1;
+    } else if (xy) {
+        for (int i = 5; i <= RecordLength - 20; ++i)
+            m_points.push_back({trace(i, i_col - 1) * LengthX / 100.0, LengthY - trace(i, i_col) * DrawScaleY});
+    } else {
+        const int start = m_panel.HorPos.Value();
+        const int last = std::min(m_prog.ViewPoints + 1, trace.Rows() - start);
+        for (int i = 1; i <= last; ++i)
+            m_points.push_back({trace(i, i_col - 1) * DrawScaleX, LengthY - trace(start + i, i_col) * DrawScaleY});
+    }
+    if (m_points.empty()) return;
+    if (m_panel.DisplayVectors.Checked()) {
+        surface->SetPen(LineWidth, PenStyle::Solid);
+        surface->Point(m_points.front().x, m_points.front().y, i_color);
+        surface->Polyline(m_points, i_color);
+    }
+    if (m_panel.DisplayDots.Checked()) {
+        surface->SetPen(1, PenStyle::Solid);
+        m_dots.assign(m_points.begin() + firstDot, m_points.end());
+        surface->Dots(m_dots, kDotRadius, i_color);
+    }
+}
+
+void Plot::drawMarker(Surface& surface, double y, Color color, int LengthX, int LengthY) {
+    const double tipX = 0.02 * LengthX;
+    const double half = 0.004 * LengthY;
+    surface.SetPen(2, PenStyle::Solid);
+    surface.Line(1, y + half, tipX, y, color);
+    surface.Line(1, y, tipX, y, color);
+    surface.Line(1, y - half, tipX, y, color);
+    surface.Line(1, y + half, 1, y - half, color);
+}
+
+void Plot::drawLevelMarkers(Surface& surface, int LengthX, int LengthY) {
+    MainPanel& mp = m_panel;
+    const bool levels = mp.DisplayLevels.Checked();
+    if (!mp.RollMode.Value()) {
+        // The trigger bar runs 0..1023 from top to bottom.
+        const double y = static_cast<double>(LengthY) * mp.TriggerLevel.Value() / mp.TriggerLevel.Max();
+        drawMarker(surface, y, kTriggerMarkerColor, LengthX, LengthY);
+        if (levels) {
+            surface.SetPen(1, PenStyle::DashDotDot);
+            surface.Line(1, y, LengthX, y, kTriggerMarkerColor);
+            if (mp.PreTriggerMode.Checked()) {
+                const double x =
+                    static_cast<double>(mp.Delay.Value() - mp.HorPos.Value()) * LengthX / m_prog.ViewPoints;
+                surface.Line(x, 1, x, LengthY, kTriggerMarkerColor);
+            }
+        }
+    }
+    for (int ch = 1; ch <= 2; ++ch) {
+        if (!mp.ShowChan[ch].Checked()) continue;
+        const double y = LengthY * GetGndPos(ch) / 100;
+        drawMarker(surface, y, ChannelColor(ch), LengthX, LengthY);
+        if (levels) {
+            surface.SetPen(1, PenStyle::Dot);
+            surface.Line(1, y, LengthX, y, ChannelColor(ch));
+        }
+    }
+}
+
+void Plot::drawAnnotations(Surface& surface, int LengthX, int LengthY) {
+    MainPanel& mp = m_panel;
+    surface.SetPen(1, PenStyle::Dot);
+    for (int ch = 1; ch <= 2; ++ch) {
+        if (!mp.ShowChan[ch].Checked() || !mp.Meas.Annotate || !mp.Meas.Annotate(ch)) continue;
+        const int col = 2 * ch;
+        const Color color = ChannelColor(ch);
+        for (double level : {m_prog.AnnotLow[col], m_prog.AnnotMid[col], m_prog.AnnotHigh[col]}) {
+            const double y = (1 - level / 100) * LengthY;
+            surface.Line(1, y, LengthX, y, color);
+        }
+        for (double edge : {m_prog.AnnotEdge1[col], m_prog.AnnotEdge2[col], m_prog.AnnotEdge3[col]}) {
+            const double x = (edge - 1 - mp.HorPos.Value()) * LengthX / m_prog.ViewPoints;
+            surface.Line(x, 1, x, LengthY, color);
+        }
+    }
+}
+
+void Plot::SaveToRef_Click(int Index) {
+    m_panel.ShowRef[Index].setValue(1);
+    OneBasedTable<double>& trace = m_prog.TraceData;
+    if (m_panel.ModeXY.Checked()) {
+        // The X/Y pair always goes to REF1.
+        for (int i = 1; i <= 1000; ++i) {
+            trace(i, 5) = trace(i, 1);
+            trace(i, 6) = trace(i, 2);
+        }
+        return;
+    }
+    for (int i = 1; i <= m_prog.RecordPoints; ++i) trace(i, 2 * Index + 4) = trace(i, 2 * Index);
+}
+
+void Plot::ShowChan_Click(int Index) {
+    if (m_panel.Meas.EnableMeas) m_panel.Meas.EnableMeas(Index, m_panel.ShowChan[Index].Checked());
+    UpdatePlot();
+}
+
+void Plot::ShowRef_Click(int) { UpdatePlot(); }
 
 }  // namespace quarnix

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "display/graticule.h"
 #include "platform/color.h"
 #include "platform/surface.h"
 
@@ -29,8 +30,6 @@ public:
     void ShowRef_Click(int Index);
 
 private:
-    void drawGraticule(Surface& surface, int columns, int LengthX, int LengthY);
-    void drawSpectrumGraticule(Surface& surface, int LengthX, int LengthY);
     void moveCursorLines(int LengthY, double DrawScaleX, double DrawScaleY);
     void drawTraces(int RecordLength, int LengthX, int LengthY, double DrawScaleX, double DrawScaleY, int LineWidth);
     void drawLevelMarkers(Surface& surface, int LengthX, int LengthY);
@@ -41,6 +40,8 @@ private:
     MainPanel& m_panel;
     // Reused by every trace so that a redraw allocates nothing once warmed up.
     std::vector<PointF> m_points;
+    std::vector<PointF> m_dots;
+    Graticule m_graticule;
 };
 
 }  // namespace quarnix

@@ -29,6 +29,8 @@ protected:
         panel.TriggerLevel.setRange(0, 1023);
         panel.Delay.setRange(0, 2000);
         prog.TimeBaseIndex = 8;
+        // Selecting a gain while idle sends it at once; the tests start after that.
+        sent();
     }
     static void fill(ui::ComboBox& box, std::initializer_list<const char*> items) {
         if (box.ListCount() > 0) return;
