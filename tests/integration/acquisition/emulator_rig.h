@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "emulator/instrument.h"
@@ -19,7 +21,8 @@
 namespace quarnix::test {
 
 // A serial port whose peer is the in-process instrument model on the virtual clock: frames reach
-// the model when written, its output is delivered once the virtual time has reached it. A dead
+// the model when written; its output crosses the wire like the real link's, a reply latency after
+// the model produced it and 10 us a byte (1,000,000 baud), so a block takes time to arrive. A dead
 // link (the model's die-after-bytes fault) shows as a port error, as an unplugged bridge does.
 // Every written frame is kept, and a hook sees each one as it goes out.
 class InstrumentPort : public SerialPort {
@@ -62,9 +65,12 @@ public:
     // When the next byte arrives, or -1 when nothing is due.
     std::int64_t NextArrivalNs() {
         pump();
-        if (!m_pending.empty()) return m_pending.front().timeNs;
+        if (!m_wire.empty()) return m_wire.front().first;
         return m_instrument.nextOutputNs().value_or(-1);
     }
+
+    static constexpr std::int64_t kByteNs = 10'000;
+    std::int64_t LatencyNs = 2'000'000;
 
     std::vector<std::vector<std::uint8_t>> Frames;
     std::function<void(const std::vector<std::uint8_t>&)> OnFrame;
@@ -73,16 +79,22 @@ private:
     void pump() {
         const std::int64_t now = m_clock.NowNanoseconds();
         m_instrument.advanceTo(now);
-        for (emulator::TimedBytes& out : m_instrument.takeOutput()) m_pending.push_back(std::move(out));
-        while (!m_pending.empty() && m_pending.front().timeNs <= now) {
-            m_rx.insert(m_rx.end(), m_pending.front().bytes.begin(), m_pending.front().bytes.end());
-            m_pending.pop_front();
+        for (const emulator::TimedBytes& out : m_instrument.takeOutput()) {
+            std::int64_t t = std::max(out.timeNs + LatencyNs, m_wireFreeNs);
+            for (std::uint8_t byte : out.bytes) m_wire.emplace_back(t += kByteNs, byte);
+            m_wireFreeNs = t;
+        }
+        while (!m_wire.empty() && m_wire.front().first <= now) {
+            m_rx.push_back(m_wire.front().second);
+            m_wire.pop_front();
         }
     }
 
     VirtualClock& m_clock;
     emulator::Instrument& m_instrument;
-    std::deque<emulator::TimedBytes> m_pending;
+    // Bytes on their way, with the time each one arrives.
+    std::deque<std::pair<std::int64_t, std::uint8_t>> m_wire;
+    std::int64_t m_wireFreeNs = 0;
     std::deque<std::uint8_t> m_rx;
     bool m_open = false;
 };
@@ -102,6 +114,7 @@ public:
         Quarnix_Startup(*m_prog).Main();
         return *m_prog;
     }
+    Program& prog() { return *m_prog; }
 
     VirtualClock clock;
     ScriptedEventQueue events{clock};
