@@ -47,7 +47,7 @@ int ScopeAcquisition::RecordsAveraged(int listIndex) {
 
 double ScopeAcquisition::acqCountValue() const { return ParseNumber(m_panel.AcqCount.Caption()); }
 
-int ScopeAcquisition::osctune() const { return 0; }
+int ScopeAcquisition::osctune() const { return m_prog.LevelCompensation.GetOsctune(); }
 
 // ---- Handlers ----
 
@@ -325,7 +325,14 @@ void ScopeAcquisition::applyDisplayModeControls(bool enteringXY) {
     }
 }
 
-void ScopeAcquisition::UpdateSignalGen() {}
+void ScopeAcquisition::UpdateSignalGen() {
+    // The generator holds back its commands during a run; the loop sends them between records.
+    SignalGen& gen = m_prog.SignalGen;
+    if (gen.FreqVal == m_loop.lastFreq && gen.DutyVal == m_loop.lastDuty) return;
+    gen.UpdateFrequencyAndDuty(true);
+    m_loop.lastFreq = gen.FreqVal;
+    m_loop.lastDuty = gen.DutyVal;
+}
 
 // ---- One record ----
 

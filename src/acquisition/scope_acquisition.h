@@ -69,8 +69,8 @@ private:
         int lastPosition = -1;
         int lastPrescaler = -1;
         int lastPeriod = -1;
-        long long lastFreq = -1;
-        long long lastDuty = -1;
+        int lastFreq = -1;
+        int lastDuty = -1;
         bool SetupChanged = true;
         bool armPending = true;
         bool recordPending = false;

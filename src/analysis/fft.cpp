@@ -90,27 +90,51 @@ const std::vector<double>& FFT::window(int filter, int length) {
     return w;
 }
 
-// The radix-2 decimation-in-time stages over data already in bit-reversed order.
+// The decimation-in-time stages over data already in bit-reversed order. Two radix-2 stages at a
+// time are done in one pass (a radix-2 squared butterfly: three twiddle products per four points
+// instead of four, and half the passes over memory); a last single stage when log2 N is odd.
 void FFT::butterflies(double* re, double* im, int n, const ComplexTables& t) {
-    if (n >= 2) {
-        for (int i = 0; i < n; i += 2) {
-            const double ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
-            re[i] = ar + br, im[i] = ai + bi;
-            re[i + 1] = ar - br, im[i + 1] = ai - bi;
-        }
-    }
+    int h = 1;
     if (n >= 4) {
-        // Twiddles 1 and -j: no multiplications.
+        // Stages of half size 1 and 2: twiddles 1 and -j only.
         for (int i = 0; i < n; i += 4) {
-            const double r0 = re[i], i0 = im[i], r1 = re[i + 1], i1 = im[i + 1];
-            const double r2 = re[i + 2], i2 = im[i + 2], r3 = re[i + 3], i3 = im[i + 3];
-            re[i] = r0 + r2, im[i] = i0 + i2;
-            re[i + 2] = r0 - r2, im[i + 2] = i0 - i2;
-            re[i + 1] = r1 + i3, im[i + 1] = i1 - r3;
-            re[i + 3] = r1 - i3, im[i + 3] = i1 + r3;
+            const double ar = re[i] + re[i + 1], ai = im[i] + im[i + 1];
+            const double br = re[i] - re[i + 1], bi = im[i] - im[i + 1];
+            const double cr = re[i + 2] + re[i + 3], ci = im[i + 2] + im[i + 3];
+            const double dr = re[i + 2] - re[i + 3], di = im[i + 2] - im[i + 3];
+            re[i] = ar + cr, im[i] = ai + ci;
+            re[i + 2] = ar - cr, im[i + 2] = ai - ci;
+            re[i + 1] = br + di, im[i + 1] = bi - dr;
+            re[i + 3] = br - di, im[i + 3] = bi + dr;
+        }
+        h = 4;
+    }
+    for (; 4 * h <= n; h *= 4) {
+        const double* w1c = t.twCos.data() + h;
+        const double* w1s = t.twSin.data() + h;
+        const double* w2c = t.twCos.data() + 2 * h;
+        const double* w2s = t.twSin.data() + 2 * h;
+        for (int g = 0; g < n; g += 4 * h) {
+            double* r0 = re + g;
+            double* i0 = im + g;
+            for (int j = 0; j < h; ++j) {
+                const int ja = j, jb = j + h, jc = j + 2 * h, jd = j + 3 * h;
+                // First stage (half size h): b and d times W1.
+                const double br = w1c[j] * r0[jb] - w1s[j] * i0[jb], bi = w1c[j] * i0[jb] + w1s[j] * r0[jb];
+                const double dr = w1c[j] * r0[jd] - w1s[j] * i0[jd], di = w1c[j] * i0[jd] + w1s[j] * r0[jd];
+                const double a1r = r0[ja] + br, a1i = i0[ja] + bi, b1r = r0[ja] - br, b1i = i0[ja] - bi;
+                const double c1r = r0[jc] + dr, c1i = i0[jc] + di, d1r = r0[jc] - dr, d1i = i0[jc] - di;
+                // Second stage (half size 2h): c1 times W2, d1 times W2 * -j.
+                const double cr = w2c[j] * c1r - w2s[j] * c1i, ci = w2c[j] * c1i + w2s[j] * c1r;
+                const double er = w2c[j] * d1r - w2s[j] * d1i, ei = w2c[j] * d1i + w2s[j] * d1r;
+                r0[ja] = a1r + cr, i0[ja] = a1i + ci;
+                r0[jc] = a1r - cr, i0[jc] = a1i - ci;
+                r0[jb] = b1r + ei, i0[jb] = b1i - er;
+                r0[jd] = b1r - ei, i0[jd] = b1i + er;
+            }
         }
     }
-    for (int h = 4; h < n; h *= 2) {
+    for (; h < n; h *= 2) {
         const double* wc = t.twCos.data() + h;
         const double* ws = t.twSin.data() + h;
         for (int g = 0; g < n; g += 2 * h) {
