@@ -3,6 +3,7 @@
 #include <array>
 
 #include "display/main_panel.h"
+#include "link/global_functions.h"
 #include "program.h"
 
 namespace quarnix {
@@ -170,7 +171,7 @@ void TimeBase::UpDownTimeBase_Change() {
 }
 
 double TimeBase::timebaseFactor() const {
-    const double factor = 1.0;
+    const double factor = ParseNumber(m_prog.LevelCompensation.TimebaseFactor.Text());
     // An empty or zero box would divide by zero; the compensation window keeps it in 0.99..1.01.
     return factor > 0 ? factor : 1.0;
 }

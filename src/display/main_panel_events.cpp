@@ -8,8 +8,6 @@ namespace quarnix {
 void MainPanel::wireEvents() {
     wirePlotAndCursors();
     wireGroups();
-    if (MenuLevelCompensation) MenuLevelCompensation->Click = [this] { MenuLevelCompensation_Click(); };
-    if (MenuProbeCompensation) MenuProbeCompensation->Click = [this] { MenuProbeCompensation_Click(); };
 }
 
 void MainPanel::wirePlotAndCursors() {

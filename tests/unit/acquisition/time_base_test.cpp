@@ -144,6 +144,17 @@ TEST_F(TimeBaseTest, FullRecordChangesTheViewAndTheCaptions) {
     EXPECT_TRUE(mp.HorPos.Enabled());
 }
 
+TEST_F(TimeBaseTest, ClockCorrectionScalesTimeAndFrequencyWithoutCompounding) {
+    prog.LevelCompensation.TimebaseFactor.setText("1.01");
+    mp.TimeBase_Click();
+    mp.TimeBase_Click();
+    EXPECT_DOUBLE_EQ(prog.SecondsPerSample, 1e-5 / 1.01);
+    EXPECT_DOUBLE_EQ(prog.HzPerDiv, 2000 * 1.01);
+    prog.LevelCompensation.TimebaseFactor.setText("");
+    mp.TimeBase_Click();
+    EXPECT_DOUBLE_EQ(prog.SecondsPerSample, 1e-5);
+}
+
 std::string localized(std::string text) {
     for (char& c : text)
         if (c == '.') c = DecimalSeparator();
