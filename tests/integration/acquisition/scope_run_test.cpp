@@ -239,13 +239,16 @@ TEST_F(ScopeRunTest, FirmwareV16AtTheFastestBaseDrops78And75Samples) {
 }
 
 TEST_F(ScopeRunTest, PreTriggerPosition100PutsTheTriggerSampleInRow103) {
-    start();
+    // A square wave: the trigger sample is the first one after the rising edge, beyond doubt.
+    emulator::InstrumentConfig config;
+    config.inputs[0] = ProbeInput{SignalSource::square(1000, 2.0), 1.0, true};
+    start(config);
     panel().AmpGain[1].setListIndex(2);
     panel().TriggerCH1.Select();
     panel().PreTriggerMode.setValue(1);
     ASSERT_EQ(panel().Delay.Value(), 100);
     runSingle(0);
-    // The upward crossing of the trigger level (the sine's centre); rows are counted before the
+    // The rising edge through the trigger level (the centre); rows are counted before the
     // channel's leading samples were dropped.
     int crossing = 0;
     for (int row = 90; row <= 115 && crossing == 0; ++row) {
