@@ -118,7 +118,7 @@ public:
             if (m_arms > 0) Shown.push_back(test->meanVolts());
             Counts.push_back(m_rig.prog().MainPanel.AcqCount.Caption());
             const double level = m_levels[std::min(m_arms, m_levels.size() - 1)];
-            m_rig.instrument.attach(1, ProbeInput{SignalSource::dc(level), 1.0, true});
+            m_rig.port.instrument().attach(1, ProbeInput{SignalSource::dc(level), 1.0, true});
             ++m_arms;
             if (StopAtArm && m_arms == StopAtArm)
                 m_rig.events.Post([this] { m_rig.prog().MainPanel.StopScan.Press(); });
