@@ -22,16 +22,8 @@ constexpr std::array<int, 5> kFineMultiplier{1, 2, 5, 10, 25};
 constexpr std::array<int, 5> kBaseLeadOld{75, 25, 10, 5, 2};
 constexpr int kBaseLeadNew = 2;
 // Noise reject holds the comparator off for half a division (2.5 display units) around the level.
+constexpr double kGoldenRatio = 1.6180339887;
 constexpr double kNoiseRejectCodes = 2.5 * kCodesPerScreen / 100.0;
-constexpr double kTriggerSearchSeconds = 60.0;
-constexpr std::int64_t kMinTriggerSearch = 20000;
-constexpr std::int64_t kMaxTriggerSearch = std::int64_t{1} << 20;
-
-std::int64_t searchLength(double step) {
-    double samples = kTriggerSearchSeconds / step;
-    return std::clamp(static_cast<std::int64_t>(samples), kMinTriggerSearch, kMaxTriggerSearch);
-}
-
 }  // namespace
 
 Acquisition::Acquisition(const FrontEnd& frontEnd, int firmwareVersion, double clockError)
@@ -81,18 +73,15 @@ RecordPlan Acquisition::arm(double now, bool spectrum, int spectrumChannel) cons
     plan.preTrigger = m_settings.preTrigger && !spectrum;
     plan.armTime = now;
     plan.sampleSeconds = sampleSeconds();
-    if (plan.preTrigger) {
+    if (plan.preTrigger)
         armPreTrigger(plan);
-    } else {
-        int samples = spectrum ? 8 * blockLength() : recordPoints();
-        armNormal(plan, samples, leadSamples(1));
-    }
+    else
+        armNormal(plan);
+    update(plan, now);
     return plan;
 }
 
-void Acquisition::armNormal(RecordPlan& plan, int samples, int lead) const {
-    plan.delaySamples = delaySamples();
-    double step = plan.sampleSeconds;
+TriggerSetup Acquisition::triggerSetup() const {
     TriggerSetup setup;
     setup.channel = m_settings.triggerSource;
     setup.level = (m_settings.level & 0x3FF) / 4.0;
@@ -100,54 +89,67 @@ void Acquisition::armNormal(RecordPlan& plan, int samples, int lead) const {
     bool both = m_settings.edgeMode == 1;
     setup.rising = both || m_settings.slope == 0;
     setup.falling = both || m_settings.slope != 0;
-    if (setup.channel == 0) {
-        plan.triggered = true;
-        plan.triggerTime = plan.armTime;
-    } else if (equivalentTime()) {
-        auto t = findAnalogTrigger(m_frontEnd, setup, plan.armTime, kEquivalentTimeBaseSeconds / clockScale(),
-                                   kMaxTriggerSearch);
-        plan.triggered = t.has_value();
-        plan.triggerTime = t.value_or(0.0);
-    } else {
-        auto hit = findSampledTrigger(m_frontEnd, setup, plan.armTime, step, lead, searchLength(step));
-        plan.triggered = hit.has_value();
-        plan.triggerTime = hit ? hit->time : 0.0;
+    return setup;
+}
+
+void Acquisition::armNormal(RecordPlan& plan) const {
+    plan.samples = plan.spectrum ? 8 * blockLength() : recordPoints();
+    plan.lead = leadSamples(1);
+    plan.delaySamples = delaySamples();
+    if (m_settings.triggerSource == 0) {
+        complete(plan, plan.armTime, 0);  // auto: free-running
+        return;
     }
-    if (!plan.triggered) return;
-    double lastSample = plan.triggerTime + (samples - lead + plan.delaySamples) * step;
-    plan.readyTime = lastSample;
+    plan.searching = true;
     if (equivalentTime()) {
-        // Every equivalent-time sample needs its own pass of the repetitive signal at 2 MS/s.
-        double passes = kEquivalentTimeBaseSeconds / kFixedSampleSeconds[m_settings.timeBaseIndex];
-        plan.readyTime =
-            std::max(lastSample, plan.triggerTime + (samples + plan.delaySamples) * kEquivalentTimeBaseSeconds *
-                                                        passes / clockScale());
+        // The comparator is continuous; watch it on a grid finer than the samples and not commensurate
+        // with them, so that no repetitive signal can slip between the grid points.
+        plan.search = TriggerSearch(triggerSetup(), plan.armTime, plan.sampleSeconds * kGoldenRatio, 0, true);
+    } else {
+        // The converter has already taken the lead samples when the first trigger is looked for.
+        plan.search = TriggerSearch(triggerSetup(), plan.armTime, plan.sampleSeconds, plan.lead, false);
     }
 }
 
 void Acquisition::armPreTrigger(RecordPlan& plan) const {
     int points = recordPoints();
+    plan.samples = points;
     plan.postTriggerCount = std::clamp(m_settings.postTriggerCount, 0, points - 1);
     // The circular buffer must hold a full record of this arming before a trigger is accepted.
     std::int64_t prefill = points - 1 - plan.postTriggerCount;
-    double step = plan.sampleSeconds;
     if (m_settings.triggerSource == 0) {
-        plan.triggered = true;
-        plan.triggerSample = prefill;
-    } else {
-        TriggerSetup setup;
-        setup.channel = m_settings.triggerSource;
-        setup.level = (m_settings.level & 0x3FF) / 4.0;
-        setup.hysteresis = m_settings.noiseReject ? kNoiseRejectCodes : 0.0;
-        setup.rising = m_settings.slope == 0 || m_settings.edgeMode == 1;
-        setup.falling = m_settings.slope != 0 || m_settings.edgeMode == 1;
-        auto hit = findSampledTrigger(m_frontEnd, setup, plan.armTime, step, prefill, searchLength(step));
-        plan.triggered = hit.has_value();
-        plan.triggerSample = hit ? hit->sample : 0;
+        complete(plan, plan.armTime + static_cast<double>(prefill) * plan.sampleSeconds, prefill);
+        return;
     }
-    if (!plan.triggered) return;
-    plan.triggerTime = plan.armTime + static_cast<double>(plan.triggerSample) * step;
-    plan.readyTime = plan.armTime + static_cast<double>(plan.triggerSample + plan.postTriggerCount + 1) * step;
+    plan.searching = true;
+    plan.search = TriggerSearch(triggerSetup(), plan.armTime, plan.sampleSeconds, prefill, false);
+}
+
+void Acquisition::update(RecordPlan& plan, double now) const {
+    if (!plan.searching) return;
+    if (auto hit = plan.search.advance(m_frontEnd, now)) {
+        plan.searching = false;
+        complete(plan, hit->time, hit->sample);
+    }
+}
+
+void Acquisition::complete(RecordPlan& plan, double triggerTime, std::int64_t triggerSample) const {
+    plan.triggered = true;
+    plan.triggerTime = triggerTime;
+    plan.triggerSample = triggerSample;
+    double step = plan.sampleSeconds;
+    if (plan.preTrigger) {
+        plan.readyTime = triggerTime + (plan.postTriggerCount + 1) * step;
+        return;
+    }
+    double lastSample = triggerTime + (plan.samples - plan.lead + plan.delaySamples) * step;
+    plan.readyTime = lastSample;
+    if (equivalentTime()) {
+        // Every equivalent-time sample needs its own pass of the repetitive signal at 2 MS/s.
+        double passes = kEquivalentTimeBaseSeconds / kFixedSampleSeconds[m_settings.timeBaseIndex];
+        double rebuild = (plan.samples + plan.delaySamples) * kEquivalentTimeBaseSeconds * passes / clockScale();
+        plan.readyTime = std::max(lastSample, triggerTime + rebuild);
+    }
 }
 
 std::vector<std::uint8_t> Acquisition::recordBytes(const RecordPlan& plan) const {

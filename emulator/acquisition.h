@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "emulator/front_end.h"
+#include "emulator/trigger.h"
 
 namespace quarnix::emulator {
 
@@ -38,6 +39,10 @@ struct RecordPlan {
     std::int64_t triggerSample = 0;  // pre-trigger mode: samples since arming
     int delaySamples = 0;
     int postTriggerCount = 0;
+    int samples = 0;  // per channel (twice as many in a spectrum record)
+    int lead = 0;
+    bool searching = false;
+    TriggerSearch search;
 };
 
 // Time bases, the sample clock, the trigger and the record memory.
@@ -62,13 +67,17 @@ public:
     int delaySamples() const;
 
     RecordPlan arm(double now, bool spectrum, int spectrumChannel) const;
+    // Lets the trigger search catch up with the time; afterwards a triggered plan knows its ready time.
+    void update(RecordPlan& plan, double now) const;
     // The four blocks of a finished record, back to back.
     std::vector<std::uint8_t> recordBytes(const RecordPlan& plan) const;
     std::uint16_t positionWord(const RecordPlan& plan) const;
 
 private:
-    void armNormal(RecordPlan& plan, int samples, int lead) const;
+    TriggerSetup triggerSetup() const;
+    void armNormal(RecordPlan& plan) const;
     void armPreTrigger(RecordPlan& plan) const;
+    void complete(RecordPlan& plan, double triggerTime, std::int64_t triggerSample) const;
     bool equivalentTime() const { return m_settings.timeBaseIndex < 4; }
 
     const FrontEnd& m_frontEnd;

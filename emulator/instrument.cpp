@@ -237,6 +237,7 @@ bool Instrument::executeSetting(std::uint8_t code, int p1, int p2, double t) {
 }
 
 void Instrument::poll(double t) {
+    if (m_armed) m_acquisition->update(m_plan, t);
     if (!m_armed || !m_plan.triggered || t < m_plan.readyTime) {
         send(t, {0});
         return;

@@ -3,69 +3,60 @@
 namespace quarnix::emulator {
 namespace {
 
-// Edge detector state machine shared by both searches.
-class EdgeDetector {
-public:
-    explicit EdgeDetector(const TriggerSetup& setup) : m_setup(setup) {}
-
-    // Feeds one value; true when it completes an edge. `risingEdge` tells which one.
-    bool feed(double value, bool& risingEdge) {
-        if (m_setup.rising) {
-            if (m_armedRising && value >= m_setup.level) {
-                risingEdge = true;
-                return true;
-            }
-            if (value < m_setup.level - m_setup.hysteresis) m_armedRising = true;
-        }
-        if (m_setup.falling) {
-            if (m_armedFalling && value <= m_setup.level) {
-                risingEdge = false;
-                return true;
-            }
-            if (value > m_setup.level + m_setup.hysteresis) m_armedFalling = true;
-        }
-        return false;
-    }
-
-private:
-    const TriggerSetup& m_setup;
-    bool m_armedRising = false;
-    bool m_armedFalling = false;
-};
+// Bounds the work of one call; a longer backlog is examined on the next calls.
+constexpr std::int64_t kMaxStepsPerCall = std::int64_t{1} << 16;
 
 }  // namespace
 
-std::optional<SampledTrigger> findSampledTrigger(const FrontEnd& frontEnd, const TriggerSetup& setup, double start,
-                                                 double step, std::int64_t firstSample, std::int64_t maxSamples) {
-    EdgeDetector detector(setup);
-    bool rising = true;
-    for (std::int64_t n = firstSample; n < firstSample + maxSamples; ++n) {
-        double t = start + static_cast<double>(n) * step;
-        if (detector.feed(frontEnd.code8(setup.channel, t), rising)) return SampledTrigger{n, t};
+TriggerSearch::TriggerSearch(TriggerSetup setup, double start, double step, std::int64_t firstSample, bool analog)
+    : m_setup(setup), m_start(start), m_step(step), m_next(firstSample), m_analog(analog) {}
+
+bool TriggerSearch::feed(double v, bool& rising) {
+    if (m_setup.rising) {
+        if (m_armedRising && v >= m_setup.level) {
+            rising = true;
+            return true;
+        }
+        if (v < m_setup.level - m_setup.hysteresis) m_armedRising = true;
     }
-    return std::nullopt;
+    if (m_setup.falling) {
+        if (m_armedFalling && v <= m_setup.level) {
+            rising = false;
+            return true;
+        }
+        if (v > m_setup.level + m_setup.hysteresis) m_armedFalling = true;
+    }
+    return false;
 }
 
-std::optional<double> findAnalogTrigger(const FrontEnd& frontEnd, const TriggerSetup& setup, double start,
-                                        double gridStep, std::int64_t maxSteps) {
-    EdgeDetector detector(setup);
-    auto value = [&](double t) { return frontEnd.reading(setup.channel, t) / 4.0 - setup.level; };
-    bool rising = true;
-    for (std::int64_t n = 0; n < maxSteps; ++n) {
-        double t = start + static_cast<double>(n) * gridStep;
-        if (!detector.feed(value(t) + setup.level, rising)) continue;
-        if (n == 0) return t;
-        // The previous grid point lies on the other side of the level: bisect the crossing.
-        double lo = t - gridStep;
-        double hi = t;
-        for (int i = 0; i < 48 && hi - lo > 1e-12; ++i) {
-            double mid = 0.5 * (lo + hi);
-            bool past = rising ? value(mid) >= 0.0 : value(mid) <= 0.0;
-            (past ? hi : lo) = mid;
-        }
-        return hi;
+double TriggerSearch::value(const FrontEnd& frontEnd, double t) const {
+    if (m_analog) return frontEnd.reading(m_setup.channel, t) / 4.0;
+    return frontEnd.code8(m_setup.channel, t);
+}
+
+double TriggerSearch::bisect(const FrontEnd& frontEnd, double lo, double hi, bool rising) const {
+    for (int i = 0; i < 48 && hi - lo > 1e-12; ++i) {
+        double mid = 0.5 * (lo + hi);
+        double v = value(frontEnd, mid);
+        bool past = rising ? v >= m_setup.level : v <= m_setup.level;
+        (past ? hi : lo) = mid;
     }
-    return std::nullopt;
+    return hi;
+}
+
+std::optional<TriggerHit> TriggerSearch::advance(const FrontEnd& frontEnd, double until) {
+    for (std::int64_t steps = 0; !m_hit && steps < kMaxStepsPerCall; ++steps) {
+        double t = m_start + static_cast<double>(m_next) * m_step;
+        if (t > until) break;
+        bool rising = true;
+        if (feed(value(frontEnd, t), rising)) {
+            // An analog hit lies between the previous grid point (before the level) and this one.
+            double time = m_analog && steps + m_next > 0 ? bisect(frontEnd, t - m_step, t, rising) : t;
+            m_hit = TriggerHit{m_next, time};
+        }
+        ++m_next;
+    }
+    return m_hit;
 }
 
 }  // namespace quarnix::emulator

@@ -1,0 +1,216 @@
+#include "platform/qt/form_view.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/qt/form_window.h"
+#include "platform/qt/menu_binding.h"
+#include "platform/qt/qt_timer_binding.h"
+#include "platform/qt/widget_factory.h"
+#include "platform/ui/form.h"
+#include "platform/ui/label.h"
+#include "platform/ui/timer.h"
+
+namespace quarnix {
+
+namespace {
+
+// How far a label may reach past the control it names (twips), a pixel or four of slack.
+constexpr int kLabelSlack = 60;
+// A label above a control names it only when this close (twips).
+constexpr int kLabelAboveReach = 600;
+
+bool fixedSize(ui::BorderStyle style) { return style != ui::BorderStyle::Sizable; }
+
+Qt::WindowFlags windowFlags(const ui::Form& form) {
+    const ui::BorderStyle style = form.GetBorderStyle();
+    Qt::WindowFlags flags = Qt::Window;
+    if (style == ui::BorderStyle::FixedDialog) flags = Qt::Dialog;
+    if (style == ui::BorderStyle::FixedToolWindow || !form.ShowInTaskbar()) flags = Qt::Tool;
+    if (style == ui::BorderStyle::None) return flags | Qt::FramelessWindowHint;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const bool plainWindow = style == ui::BorderStyle::FixedSingle || style == ui::BorderStyle::Sizable;
+    if (plainWindow && form.MinButton()) flags |= Qt::WindowMinimizeButtonHint;
+    // A fixed-size window has nothing to maximise to.
+    if (style == ui::BorderStyle::Sizable && form.MaxButton()) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+bool overlaps(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
+
+// The label that names a control without a caption: the nearest one to its left on the same row,
+// else the nearest one just above it, within the same container.
+const ui::Label* labelBeside(const ui::Control& control, const ui::Container& container) {
+    const ui::Geometry& c = control.GetGeometry();
+    const ui::Label* left = nullptr;
+    const ui::Label* above = nullptr;
+    for (const ui::Control* sibling : container.Children()) {
+        if (sibling->Kind() != ui::ControlKind::Label || sibling->Caption().empty()) continue;
+        const ui::Geometry& l = sibling->GetGeometry();
+        const int right = l.left + l.width;
+        const int bottom = l.top + l.height;
+        if (right <= c.left + kLabelSlack && l.left < c.left && overlaps(l.top, bottom, c.top, c.top + c.height)) {
+            if (!left || right > left->Left() + left->Width()) left = static_cast<const ui::Label*>(sibling);
+        } else if (bottom <= c.top + kLabelSlack && c.top - bottom <= kLabelAboveReach &&
+                   overlaps(l.left, right, c.left, c.left + c.width)) {
+            if (!above || bottom > above->Top() + above->Height()) above = static_cast<const ui::Label*>(sibling);
+        }
+    }
+    return left ? left : above;
+}
+
+bool namedByLabel(ui::ControlKind kind) {
+    switch (kind) {
+        case ui::ControlKind::Label:
+        case ui::ControlKind::Frame:
+        case ui::ControlKind::Form:
+        case ui::ControlKind::Timer:
+        case ui::ControlKind::LineOverlay:
+        case ui::ControlKind::StatusBar:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+FormView::FormView(ui::Form& form) : m_form(form), m_scale(TwipsScale::fromScreen()) { buildWindow(); }
+
+FormView::~FormView() = default;
+
+QMainWindow* FormView::window() const { return m_window.get(); }
+
+QWidget* FormView::widget(const std::string& objectName) const {
+    if (objectName == m_form.ObjectName()) return m_window.get();
+    auto found = m_widgets.find(objectName);
+    return found == m_widgets.end() ? nullptr : found->second.data();
+}
+
+QTimer* FormView::timer(const std::string& objectName) const {
+    auto found = m_timers.find(objectName);
+    return found == m_timers.end() || !found->second ? nullptr : &found->second->timer();
+}
+
+QAction* FormView::menuAction(const std::string& path) const {
+    QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return bar ? findMenuAction(*bar, path) : nullptr;
+}
+
+void FormView::buildWindow() {
+    m_window = std::make_unique<FormWindow>(m_form, windowFlags(m_form));
+    m_window->setObjectName(toQString(m_form.ObjectName()));
+    auto* client = new QWidget(m_window.get());
+    client->setObjectName(QStringLiteral("client"));
+    m_window->setCentralWidget(client);
+    m_client = client;
+    if (!m_form.MenuBar().Items().empty()) buildMenuBar(m_form.MenuBar(), *m_window->menuBar());
+    m_factory = std::make_unique<WidgetFactory>(m_scale, *m_window);
+    buildChildren(m_form, client);
+    nameByLabels(m_form);
+    for (auto property : {ui::Property::Caption, ui::Property::Colors, ui::Property::Font, ui::Property::Enabled,
+                          ui::Property::Geometry})
+        onFormChanged(property);
+    m_form.AddObserver([this, window = QPointer<FormWindow>(m_window.get())](ui::Control&, ui::Property property) {
+        if (window) onFormChanged(property);
+    });
+    if (m_form.Visible()) showForm();
+}
+
+void FormView::buildChildren(ui::Container& container, QWidget* parent) {
+    for (ui::Control* child : container.Children()) {
+        if (child->Kind() == ui::ControlKind::Timer) {
+            m_timers[child->ObjectName()] = new QtTimerBinding(static_cast<ui::Timer&>(*child), m_window.get());
+            continue;
+        }
+        QWidget* widget = m_factory->create(*child, parent);
+        if (!widget) continue;
+        m_widgets[child->ObjectName()] = widget;
+        if (auto* inner = dynamic_cast<ui::Container*>(child)) buildChildren(*inner, widget);
+    }
+}
+
+void FormView::nameByLabels(ui::Container& container) {
+    for (ui::Control* child : container.Children()) {
+        if (auto* inner = dynamic_cast<ui::Container*>(child)) nameByLabels(*inner);
+        if (!namedByLabel(child->Kind()) || !child->Caption().empty()) continue;
+        const ui::Label* label = labelBeside(*child, container);
+        QPointer<QWidget> widget = this->widget(child->ObjectName());
+        if (!label || !widget) continue;
+        widget->setAccessibleName(withoutAccessKeys(label->Caption()));
+        // The label's text may change later (units, channel names): the name follows it.
+        const_cast<ui::Label*>(label)->AddObserver([widget, child](ui::Control& source, ui::Property property) {
+            if (widget && property == ui::Property::Caption && child->Caption().empty())
+                widget->setAccessibleName(withoutAccessKeys(source.Caption()));
+        });
+    }
+}
+
+void FormView::onFormChanged(ui::Property property) {
+    switch (property) {
+        case ui::Property::Visible:
+            if (m_form.Visible())
+                showForm();
+            else
+                m_window->hide();
+            break;
+        case ui::Property::Caption:
+            m_window->setWindowTitle(toQString(m_form.Caption()));
+            break;
+        case ui::Property::Colors:
+            applyColors(*m_client, m_form, true);
+            break;
+        case ui::Property::Font:
+            applyFont(*m_window, m_form.GetFont());
+            break;
+        case ui::Property::Enabled:
+            m_window->setEnabled(m_form.Enabled());
+            break;
+        case ui::Property::Geometry:
+            applyFormGeometry();
+            break;
+        default:
+            break;
+    }
+}
+
+void FormView::applyFormGeometry() {
+    // The form's size is its client area here: the menu and status bars come on top of it.
+    const QSize client(m_scale.toPixelsX(m_form.Width()), m_scale.toPixelsY(m_form.Height()));
+    if (fixedSize(m_form.GetBorderStyle())) {
+        m_client->setFixedSize(client);
+        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        m_client->setMinimumSize(client);
+    }
+    m_window->adjustSize();
+    if (!m_form.CenterOnScreen()) m_window->move(m_scale.toPixelsX(m_form.Left()), m_scale.toPixelsY(m_form.Top()));
+}
+
+void FormView::showForm() {
+    if (m_window->isVisible()) {
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    // Flags and modality can only change while the window is hidden.
+    m_window->setWindowFlags(windowFlags(m_form));
+    m_window->setWindowModality(m_form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+    m_window->adjustSize();
+    if (!m_shownOnce && m_form.CenterOnScreen()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+    }
+    m_shownOnce = true;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+}  // namespace quarnix

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace quarnix {
+
+namespace ui {
+class Form;
+}
+
+// The top-level window of a form. Closing it from the title bar asks the form (RequestClose); the
+// window itself never closes: the form hides it when it unloads, since windows are hidden, not
+// destroyed.
+class FormWindow : public QMainWindow {
+public:
+    FormWindow(ui::Form& form, Qt::WindowFlags flags);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ui::Form& m_form;
+};
+
+}  // namespace quarnix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace quarnix {
+
+namespace ui {
+class PictureBox;
+}
+class QtSurface;
+
+// The widget of a picture box: paints its QtSurface's retained image and reports the mouse to the
+// model in the surface's logical units. Attaches a QtSurface of its own to a picture box that has
+// none; a QtSurface attached beforehand is shown instead.
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(ui::PictureBox& picture, QWidget* parent);
+    ~PictureWidget() override;
+
+    QtSurface* surface() const { return m_surface; }
+    // The model's picture box changed its size (twips).
+    void pictureResized();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // The mouse position in logical units.
+    QPointF toLogical(QPointF position) const;
+    void syncDeviceGeometry();
+
+    ui::PictureBox& m_picture;
+    std::unique_ptr<QtSurface> m_ownSurface;
+    QtSurface* m_surface = nullptr;
+};
+
+}  // namespace quarnix

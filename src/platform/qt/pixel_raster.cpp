@@ -1,0 +1,121 @@
+#include "platform/qt/pixel_raster.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quarnix {
+
+namespace {
+
+QPoint toPixel(QPointF point) {
+    return QPoint(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
+}
+
+// Cuts the segment a-b to the rectangle [lo, hi] (Liang-Barsky); false when nothing is left. Points
+// far outside (an empty sample) would otherwise cost a walk over millions of pixels.
+bool clip(QPointF& a, QPointF& b, QPointF lo, QPointF hi) {
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - lo.x(), hi.x() - a.x(), a.y() - lo.y(), hi.y() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const QPointF start = a;
+    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    return true;
+}
+
+}  // namespace
+
+bool PixelRaster::begin(QRgb color) {
+    if (m_image.isNull()) return false;
+    m_row = reinterpret_cast<QRgb*>(m_image.bits());
+    m_stride = m_image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
+    m_width = m_image.width();
+    m_height = m_image.height();
+    m_color = color;
+    return true;
+}
+
+void PixelRaster::polyline(const QPointF* points, int count, int width, QRgb color) {
+    if (count <= 0 || !begin(color)) return;
+    width = std::max(1, width);
+    const QPointF lo(-width, -width);
+    const QPointF hi(m_width + width, m_height + width);
+    for (int i = 1; i < count; ++i) {
+        QPointF a = points[i - 1];
+        QPointF b = points[i];
+        if (!clip(a, b, lo, hi)) continue;
+        segment(toPixel(a), toPixel(b), width);
+    }
+    if (count == 1) square(toPixel(points[0]), width);
+}
+
+void PixelRaster::segment(QPoint from, QPoint to, int width) {
+    // Bresenham along the major axis, a span of the pen's width across it; squares at the ends
+    // close the gaps where thick segments meet at an angle.
+    int x = from.x();
+    int y = from.y();
+    const int dx = std::abs(to.x() - x);
+    const int dy = -std::abs(to.y() - y);
+    const int sx = x < to.x() ? 1 : -1;
+    const int sy = y < to.y() ? 1 : -1;
+    const bool steep = -dy > dx;
+    int error = dx + dy;
+    for (;;) {
+        span(x, y, width, !steep);
+        if (x == to.x() && y == to.y()) break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+    if (width > 1) {
+        square(from, width);
+        square(to, width);
+    }
+}
+
+void PixelRaster::span(int x, int y, int width, bool vertical) {
+    const int first = -(width - 1) / 2;
+    for (int k = first; k < first + width; ++k) {
+        if (vertical)
+            setPixel(x, y + k);
+        else
+            setPixel(x + k, y);
+    }
+}
+
+void PixelRaster::square(QPoint centre, int width) {
+    const int first = -(width - 1) / 2;
+    for (int j = first; j < first + width; ++j)
+        for (int i = first; i < first + width; ++i) setPixel(centre.x() + i, centre.y() + j);
+}
+
+void PixelRaster::stamp(const std::vector<QPoint>& offsets, const QPointF* centres, int count, QRgb color) {
+    if (!begin(color)) return;
+    for (int i = 0; i < count; ++i) {
+        const QPoint centre = toPixel(centres[i]);
+        for (const QPoint& offset : offsets) setPixel(centre.x() + offset.x(), centre.y() + offset.y());
+    }
+}
+
+}  // namespace quarnix

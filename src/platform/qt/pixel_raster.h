@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <cstdint>
+#include <vector>
+
+namespace quarnix {
+
+// Writes opaque pixels straight into an RGB32 image: solid thick polylines and sprite stamps. This is
+// the fast path for traces and dots, where QPainter's wide-pen stroker and per-call overhead cost
+// several milliseconds a frame. Nothing is antialiased, so a pixel is either the colour or untouched.
+class PixelRaster {
+public:
+    // The image must be Format_RGB32 and outlive the raster's use; bits are fetched per call so a
+    // detached image is never written through a stale pointer.
+    explicit PixelRaster(QImage& image) : m_image(image) {}
+
+    // Joins consecutive points (device pixels) with lines of the given width in pixels.
+    void polyline(const QPointF* points, int count, int width, QRgb color);
+    // Sets the given pixel offsets around each centre (device pixels).
+    void stamp(const std::vector<QPoint>& offsets, const QPointF* centres, int count, QRgb color);
+
+private:
+    // Takes the image's current bits; false for an empty image.
+    bool begin(QRgb color);
+    void segment(QPoint from, QPoint to, int width);
+    void span(int x, int y, int width, bool vertical);
+    void square(QPoint centre, int width);
+    void setPixel(int x, int y) {
+        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+            m_row[static_cast<std::ptrdiff_t>(y) * m_stride + x] = m_color;
+    }
+
+    QImage& m_image;
+    QRgb* m_row = nullptr;
+    std::ptrdiff_t m_stride = 0;
+    int m_width = 0;
+    int m_height = 0;
+    QRgb m_color = 0;
+};
+
+}  // namespace quarnix

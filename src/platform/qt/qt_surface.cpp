@@ -1,0 +1,163 @@
+#include "platform/qt/qt_surface.h"
+
+#include <QPen>
+#include <cmath>
+
+#include "platform/qt/pixel_raster.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+
+QColor toQColor(Color color) { return QColor(color.r, color.g, color.b); }
+QRgb toRgb(Color color) { return qRgb(color.r, color.g, color.b); }
+
+Qt::PenStyle toQt(PenStyle style) {
+    switch (style) {
+        case PenStyle::Dot:
+            return Qt::DotLine;
+        case PenStyle::DashDotDot:
+            return Qt::DashDotDotLine;
+        case PenStyle::Solid:
+            break;
+    }
+    return Qt::SolidLine;
+}
+
+}  // namespace
+
+QtSurface::QtSurface(double widthTwips, double heightTwips) : m_widthTwips(widthTwips), m_heightTwips(heightTwips) {
+    const QSize logical(static_cast<int>(std::lround(widthTwips / kTwipsPerPixel)),
+                        static_cast<int>(std::lround(heightTwips / kTwipsPerPixel)));
+    setDeviceGeometry(logical, 1);
+}
+
+QtSurface::~QtSurface() { endPainting(); }
+
+void QtSurface::setDeviceGeometry(QSize logicalPixels, qreal devicePixelRatio) {
+    const QSize device(std::max(1, static_cast<int>(std::lround(logicalPixels.width() * devicePixelRatio))),
+                       std::max(1, static_cast<int>(std::lround(logicalPixels.height() * devicePixelRatio))));
+    if (!m_image.isNull() && device == m_image.size() && devicePixelRatio == m_ratio) return;
+    endPainting();
+    QImage image(device, QImage::Format_RGB32);
+    if (m_image.isNull()) {
+        image.fill(toQColor(m_background));
+    } else {
+        image = m_image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGB32);
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    m_image = std::move(image);
+    m_ratio = devicePixelRatio;
+    m_sprites.clear();
+    updateScale();
+}
+
+void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
+    m_widthTwips = widthTwips;
+    m_heightTwips = heightTwips;
+    updateScale();
+}
+
+void QtSurface::updateScale() {
+    m_scaleX = m_widthTwips > 0 ? m_image.width() / m_widthTwips : 1;
+    m_scaleY = m_heightTwips > 0 ? m_image.height() / m_heightTwips : 1;
+}
+
+const QImage& QtSurface::image() {
+    endPainting();
+    return m_image;
+}
+
+int QtSurface::penDevicePixels() const { return std::max(1, static_cast<int>(std::lround(m_penPixels * m_ratio))); }
+
+QPainter& QtSurface::painter(Color color) {
+    if (!m_painter.isActive()) {
+        m_painter.begin(&m_image);
+        // Device pixels throughout: the scale is ours, not the image's ratio.
+        m_painter.resetTransform();
+        m_painter.scale(1 / m_ratio, 1 / m_ratio);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setBrush(Qt::NoBrush);
+    }
+    QPen pen(toQColor(color), penDevicePixels(), toQt(m_penStyle), Qt::FlatCap, Qt::MiterJoin);
+    m_painter.setPen(pen);
+    return m_painter;
+}
+
+void QtSurface::endPainting() {
+    if (m_painter.isActive()) m_painter.end();
+}
+
+void QtSurface::Clear(Color background) {
+    endPainting();
+    m_background = background;
+    m_image.fill(toQColor(background));
+}
+
+void QtSurface::SetPen(int widthPixels, PenStyle style) {
+    m_penPixels = std::max(1, widthPixels);
+    m_penStyle = style;
+}
+
+void QtSurface::Point(double x, double y, Color color) {
+    const QPointF centre = toDevice(x, y);
+    PixelRaster(m_image).polyline(&centre, 1, penDevicePixels(), toRgb(color));
+}
+
+void QtSurface::Line(double x1, double y1, double x2, double y2, Color color) {
+    painter(color).drawLine(toDevice(x1, y1), toDevice(x2, y2));
+}
+
+void QtSurface::Polyline(const std::vector<PointF>& points, Color color) {
+    m_devicePoints.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) m_devicePoints[i] = toDevice(points[i].x, points[i].y);
+    const int count = static_cast<int>(m_devicePoints.size());
+    if (m_penStyle == PenStyle::Solid) {
+        PixelRaster(m_image).polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
+        return;
+    }
+    painter(color).drawPolyline(m_devicePoints.data(), count);
+}
+
+void QtSurface::Circle(double x, double y, double radius, Color color) {
+    painter(color).drawEllipse(toDevice(x, y), radius * m_scaleX, radius * m_scaleY);
+}
+
+void QtSurface::Dots(const std::vector<PointF>& centres, double radius, Color color) {
+    const std::vector<QPoint>& offsets = sprite(radius * m_scaleX, penDevicePixels());
+    m_devicePoints.resize(centres.size());
+    for (std::size_t i = 0; i < centres.size(); ++i) m_devicePoints[i] = toDevice(centres[i].x, centres[i].y);
+    PixelRaster(m_image).stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
+}
+
+const std::vector<QPoint>& QtSurface::sprite(double radiusDevice, int penDevice) {
+    // Keyed by the radius in 1/16 device pixel, which is far finer than any visible difference.
+    const std::pair<int, int> key(static_cast<int>(std::lround(radiusDevice * 16)), penDevice);
+    auto found = m_sprites.find(key);
+    if (found != m_sprites.end()) return found->second;
+    const int half = static_cast<int>(std::ceil(radiusDevice)) + penDevice + 1;
+    QImage stamp(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32);
+    stamp.fill(Qt::transparent);
+    {
+        QPainter painter(&stamp);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, penDevice, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(half, half), radiusDevice, radiusDevice);
+    }
+    std::vector<QPoint> offsets;
+    for (int y = 0; y < stamp.height(); ++y)
+        for (int x = 0; x < stamp.width(); ++x)
+            if (qAlpha(stamp.pixel(x, y)) > 0) offsets.emplace_back(x - half, y - half);
+    return m_sprites.emplace(key, std::move(offsets)).first->second;
+}
+
+void QtSurface::Commit() {
+    endPainting();
+    if (m_repaint) m_repaint();
+}
+
+}  // namespace quarnix

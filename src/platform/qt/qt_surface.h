@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QSize>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace quarnix {
+
+// The retained drawing surface of a picture box: a QImage in device pixels (crisp on HiDPI screens)
+// onto which logical twips are scaled. Pen widths are logical pixels, so a line looks equally bold
+// at any device pixel ratio. Solid polylines and dots are written straight into the image (see
+// PixelRaster), other drawing goes through one QPainter that stays open until Commit.
+class QtSurface : public Surface {
+public:
+    // Size in twips; the image starts at 15 twips a pixel and ratio 1 until its widget sizes it.
+    QtSurface(double widthTwips, double heightTwips);
+    ~QtSurface() override;
+
+    // The widget's size in logical pixels and its device pixel ratio. A change keeps the old
+    // picture, scaled, until the next drawing replaces it.
+    void setDeviceGeometry(QSize logicalPixels, qreal devicePixelRatio);
+    void setLogicalSize(double widthTwips, double heightTwips);
+    // Called by Commit; the widget schedules a repaint.
+    void setRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
+    // The retained image (device pixels, its devicePixelRatio set). Ends any painting in progress.
+    const QImage& image();
+    qreal devicePixelRatio() const { return m_ratio; }
+
+    double Width() const override { return m_widthTwips; }
+    double Height() const override { return m_heightTwips; }
+    void Clear(Color background) override;
+    void SetPen(int widthPixels, PenStyle style) override;
+    void Point(double x, double y, Color color) override;
+    void Line(double x1, double y1, double x2, double y2, Color color) override;
+    void Polyline(const std::vector<PointF>& points, Color color) override;
+    void Circle(double x, double y, double radius, Color color) override;
+    void Dots(const std::vector<PointF>& centres, double radius, Color color) override;
+    void Commit() override;
+
+private:
+    QPointF toDevice(double x, double y) const { return QPointF(x * m_scaleX, y * m_scaleY); }
+    int penDevicePixels() const;
+    QPainter& painter(Color color);
+    void endPainting();
+    void updateScale();
+    // The pixel offsets of a circle outline of this device radius and pen, drawn once by QPainter.
+    const std::vector<QPoint>& sprite(double radiusDevice, int penDevice);
+
+    double m_widthTwips;
+    double m_heightTwips;
+    qreal m_ratio = 1;
+    double m_scaleX = 1;
+    double m_scaleY = 1;
+    QImage m_image;
+    QPainter m_painter;
+    int m_penPixels = 1;
+    PenStyle m_penStyle = PenStyle::Solid;
+    Color m_background = kWindowBackground;
+    std::vector<QPointF> m_devicePoints;
+    std::map<std::pair<int, int>, std::vector<QPoint>> m_sprites;
+    std::function<void()> m_repaint;
+};
+
+}  // namespace quarnix

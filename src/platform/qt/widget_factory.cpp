@@ -1,0 +1,302 @@
+#include "platform/qt/widget_factory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+#include "platform/ui/button.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/label.h"
+#include "platform/ui/line_overlay.h"
+#include "platform/ui/option_button.h"
+#include "platform/ui/picture_box.h"
+#include "platform/ui/progress_bar.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/text_box.h"
+#include "platform/ui/up_down.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr ui::Property kAllProperties[] = {
+    ui::Property::Caption, ui::Property::Value,   ui::Property::Items,    ui::Property::Range,
+    ui::Property::Enabled, ui::Property::Visible, ui::Property::Locked,   ui::Property::Colors,
+    ui::Property::Font,    ui::Property::ToolTip, ui::Property::Geometry,
+};
+
+Qt::Alignment toQt(ui::Alignment alignment) {
+    switch (alignment) {
+        case ui::Alignment::Center:
+            return Qt::AlignHCenter;
+        case ui::Alignment::Right:
+            return Qt::AlignRight;
+        case ui::Alignment::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+// A text box that reports losing the keyboard focus (the control's LostFocus).
+class TextBoxEdit : public QLineEdit {
+public:
+    TextBoxEdit(ui::TextBox& model, QWidget* parent) : QLineEdit(parent), m_model(model) {}
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        m_model.LostFocus();
+    }
+
+private:
+    ui::TextBox& m_model;
+};
+
+// A caption as the accessible name; an empty one leaves the name given by the label beside it.
+void setAccessibleCaption(QWidget& widget, const std::string& caption) {
+    if (!caption.empty()) widget.setAccessibleName(withoutAccessKeys(caption));
+}
+
+Qt::CheckState toCheckState(int value) {
+    if (value == 1) return Qt::Checked;
+    return value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+}  // namespace
+
+void WidgetFactory::bind(ui::Control& control, QWidget* widget, bool fillBackground, Refresh refresh) {
+    widget->setObjectName(toQString(control.ObjectName()));
+    const TwipsScale scale = m_scale;
+    const bool placed = control.Kind() != ui::ControlKind::StatusBar;
+    auto apply = [widget = QPointer<QWidget>(widget), &control, scale, fillBackground, placed,
+                  refresh = std::move(refresh)](ui::Property property) {
+        if (!widget) return;
+        const QSignalBlocker blocker(widget.data());
+        switch (property) {
+            case ui::Property::Enabled:
+                widget->setEnabled(control.Enabled());
+                break;
+            case ui::Property::Visible:
+                widget->setVisible(control.Visible());
+                break;
+            case ui::Property::ToolTip:
+                widget->setToolTip(toQString(control.ToolTipText()));
+                widget->setAccessibleDescription(toQString(control.ToolTipText()));
+                break;
+            case ui::Property::Font:
+                applyFont(*widget, control.GetFont());
+                break;
+            case ui::Property::Colors:
+                applyColors(*widget, control, fillBackground);
+                break;
+            case ui::Property::Geometry:
+                if (placed) widget->setGeometry(scale.toPixels(control.GetGeometry()));
+                break;
+            default:
+                break;
+        }
+        if (refresh) refresh(property);
+    };
+    for (ui::Property property : kAllProperties) apply(property);
+    control.AddObserver([apply](ui::Control&, ui::Property property) { apply(property); });
+}
+
+QWidget* WidgetFactory::create(ui::Control& control, QWidget* parent) {
+    switch (control.Kind()) {
+        case ui::ControlKind::Button:
+            return createButton(static_cast<ui::Button&>(control), parent);
+        case ui::ControlKind::CheckBox:
+            return createCheckBox(static_cast<ui::CheckBox&>(control), parent);
+        case ui::ControlKind::OptionButton:
+            return createOptionButton(static_cast<ui::OptionButton&>(control), parent);
+        case ui::ControlKind::ComboBox:
+            return createComboBox(static_cast<ui::ComboBox&>(control), parent);
+        case ui::ControlKind::TextBox:
+            return createTextBox(static_cast<ui::TextBox&>(control), parent);
+        case ui::ControlKind::Label:
+            return createLabel(static_cast<ui::Label&>(control), parent);
+        case ui::ControlKind::Frame:
+            return createFrame(static_cast<ui::Frame&>(control), parent);
+        case ui::ControlKind::ProgressBar:
+            return createProgressBar(static_cast<ui::ProgressBar&>(control), parent);
+        case ui::ControlKind::StatusBar:
+            return createStatusBar(static_cast<ui::StatusBar&>(control));
+        case ui::ControlKind::ScrollBar:
+            return createScrollBar(static_cast<ui::ScrollBar&>(control), parent);
+        case ui::ControlKind::UpDown:
+            return createUpDown(static_cast<ui::UpDown&>(control), parent);
+        case ui::ControlKind::PictureBox:
+            return createPictureBox(static_cast<ui::PictureBox&>(control), parent);
+        case ui::ControlKind::LineOverlay:
+            return createLineOverlay(static_cast<ui::LineOverlay&>(control), parent);
+        case ui::ControlKind::Form:
+        case ui::ControlKind::Timer:
+            break;
+    }
+    return nullptr;
+}
+
+QWidget* WidgetFactory::createButton(ui::Button& button, QWidget* parent) {
+    auto* widget = new QPushButton(parent);
+    widget->setAutoDefault(false);
+    QObject::connect(widget, &QPushButton::clicked, widget, [&button] { button.Press(); });
+    bind(button, widget, false, [widget, &button](ui::Property property) {
+        if (property != ui::Property::Caption) return;
+        widget->setText(toQString(button.Caption()));
+        setAccessibleCaption(*widget, button.Caption());
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createCheckBox(ui::CheckBox& box, QWidget* parent) {
+    auto* widget = new QCheckBox(parent);
+    // Qt has already flipped its own state; the model decides, and the widget shows its decision.
+    QObject::connect(widget, &QCheckBox::clicked, widget, [widget, &box] {
+        box.Toggle();
+        const QSignalBlocker blocker(widget);
+        widget->setCheckState(toCheckState(box.Value()));
+    });
+    bind(box, widget, true, [widget, &box](ui::Property property) {
+        if (property == ui::Property::Value) widget->setCheckState(toCheckState(box.Value()));
+        if (property != ui::Property::Caption) return;
+        widget->setText(toQString(box.Caption()));
+        setAccessibleCaption(*widget, box.Caption());
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createOptionButton(ui::OptionButton& option, QWidget* parent) {
+    auto* widget = new QRadioButton(parent);
+    // The model keeps the group exclusive; Qt's own exclusivity would fight it.
+    widget->setAutoExclusive(false);
+    QObject::connect(widget, &QRadioButton::clicked, widget, [widget, &option] {
+        option.Select();
+        const QSignalBlocker blocker(widget);
+        widget->setChecked(option.Value());
+    });
+    bind(option, widget, true, [widget, &option](ui::Property property) {
+        if (property == ui::Property::Value) widget->setChecked(option.Value());
+        if (property != ui::Property::Caption) return;
+        widget->setText(toQString(option.Caption()));
+        setAccessibleCaption(*widget, option.Caption());
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createComboBox(ui::ComboBox& combo, QWidget* parent) {
+    auto* widget = new QComboBox(parent);
+    widget->setMaxVisibleItems(16);
+    QObject::connect(widget, &QComboBox::activated, widget, [widget, &combo](int index) {
+        combo.setListIndex(index);
+        const QSignalBlocker blocker(widget);
+        widget->setCurrentIndex(combo.ListIndex());
+    });
+    bind(combo, widget, false, [widget, &combo](ui::Property property) {
+        if (property == ui::Property::Items) {
+            widget->clear();
+            for (const std::string& item : combo.Items()) widget->addItem(toQString(item));
+        }
+        if (property == ui::Property::Items || property == ui::Property::Value)
+            widget->setCurrentIndex(combo.ListIndex());
+        if (property == ui::Property::Caption) setAccessibleCaption(*widget, combo.Caption());
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createTextBox(ui::TextBox& text, QWidget* parent) {
+    auto* widget = new TextBoxEdit(text, parent);
+    QObject::connect(widget, &QLineEdit::textEdited, widget, [widget, &text](const QString& typed) {
+        text.Type(typed.toStdString());
+        const QString shown = toQString(text.Text());
+        if (shown == widget->text()) return;
+        const QSignalBlocker blocker(widget);
+        widget->setText(shown);
+    });
+    bind(text, widget, false, [widget, &text](ui::Property property) {
+        switch (property) {
+            case ui::Property::Value:
+                // Only a real difference is set, so the caret stays where the user is typing.
+                if (widget->text() != toQString(text.Text())) widget->setText(toQString(text.Text()));
+                break;
+            case ui::Property::Locked:
+                widget->setReadOnly(text.Locked());
+                break;
+            case ui::Property::Caption:
+                widget->setAlignment(toQt(text.GetAlignment()) | Qt::AlignVCenter);
+                setAccessibleCaption(*widget, text.Caption());
+                break;
+            default:
+                break;
+        }
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createLabel(ui::Label& label, QWidget* parent) {
+    auto* widget = new QLabel(parent);
+    widget->setTextFormat(Qt::PlainText);
+    widget->setWordWrap(true);
+    bind(label, widget, true, [widget, &label](ui::Property property) {
+        if (property != ui::Property::Caption) return;
+        widget->setText(withoutAccessKeys(label.Caption()));
+        widget->setAccessibleName(withoutAccessKeys(label.Caption()));
+        // A sunken label is a read-out: framed, its text centred vertically.
+        widget->setFrameStyle(label.Sunken() ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+        widget->setAlignment(toQt(label.GetAlignment()) | (label.Sunken() ? Qt::AlignVCenter : Qt::AlignTop));
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createFrame(ui::Frame& frame, QWidget* parent) {
+    if (!frame.Border()) {
+        auto* widget = new QFrame(parent);
+        widget->setFrameStyle(QFrame::NoFrame);
+        bind(frame, widget, true, {});
+        return widget;
+    }
+    auto* widget = new QGroupBox(parent);
+    bind(frame, widget, true, [widget, &frame](ui::Property property) {
+        if (property != ui::Property::Caption) return;
+        widget->setTitle(toQString(frame.Caption()));
+        setAccessibleCaption(*widget, frame.Caption());
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createProgressBar(ui::ProgressBar& bar, QWidget* parent) {
+    auto* widget = new QProgressBar(parent);
+    widget->setTextVisible(false);
+    bind(bar, widget, false, [widget, &bar](ui::Property property) {
+        if (property == ui::Property::Range) widget->setRange(bar.Min(), std::max(bar.Min(), bar.Max()));
+        if (property == ui::Property::Range || property == ui::Property::Value) widget->setValue(bar.Value());
+    });
+    return widget;
+}
+
+QWidget* WidgetFactory::createStatusBar(ui::StatusBar& bar) {
+    QStatusBar* widget = m_window.statusBar();
+    auto* text = new QLabel(widget);
+    text->setObjectName(QStringLiteral("SimpleText"));
+    text->setTextFormat(Qt::PlainText);
+    widget->addWidget(text, 1);
+    bind(bar, widget, false, [widget, text, &bar](ui::Property property) {
+        if (property != ui::Property::Caption) return;
+        text->setText(toQString(bar.SimpleText()));
+        widget->setAccessibleName(toQString(bar.SimpleText()));
+    });
+    return widget;
+}
+
+}  // namespace quarnix

@@ -1,0 +1,341 @@
+#include "platform/qt/form_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "gui_test_app.h"
+#include "platform/qt/qt_event_queue.h"
+#include "platform/ui/button.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/form.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/label.h"
+#include "platform/ui/line_overlay.h"
+#include "platform/ui/option_button.h"
+#include "platform/ui/picture_box.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/text_box.h"
+#include "platform/ui/timer.h"
+#include "platform/ui/up_down.h"
+
+namespace quarnix {
+namespace {
+
+using test::mouseClick;
+
+// Check and option buttons take clicks on their indicator and text, not on the empty rest.
+void clickIndicator(QWidget* button) { mouseClick(button, QPoint(6, button->height() / 2)); }
+
+// A small window with one control of each kind, declared like the program's windows.
+struct TestForm : ui::Form {
+    TestForm() : ui::Form("TestForm") {
+        setCaption("Test Window");
+        setSize(6000, 5000);
+        Run.setCaption("&Run");
+        Run.setGeometry(120, 120, 1000, 375);
+        Run.setToolTipText("Starts the acquisition");
+        Bold.setCaption("bold");
+        Bold.setGeometry(1200, 120, 1200, 255);
+        Group.setCaption("Coupling");
+        Group.setGeometry(120, 600, 2400, 1200);
+        for (int i = 1; i <= 2; ++i) {
+            Coupling[i].setCaption(i == 1 ? "DC" : "AC");
+            Coupling[i].setGeometry(120, 240 + 360 * (i - 1), 1500, 255);
+        }
+        GainLabel.setCaption("Gain:");
+        GainLabel.setGeometry(120, 2000, 600, 255);
+        Gain.setGeometry(800, 1960, 1400, 315);
+        for (const char* item : {"1 V", "2 V", "5 V"}) Gain.AddItem(item);
+        Level.setGeometry(3000, 120, 255, 3000);
+        Level.setRange(10000, 0);
+        Level.setSmallChange(100);
+        Level.setLargeChange(1000);
+        Level.setValue(5000);
+        Spin.setGeometry(3400, 120, 255, 375);
+        Spin.setRange(0, 10);
+        Value.setGeometry(800, 2400, 1400, 315);
+        Readout.setGeometry(800, 2800, 1400, 315);
+        Readout.setSunken(true);
+        Readout.setCaption("1.00 V");
+        Plot.setGeometry(3800, 600, 1500, 1500);
+        Cursor.setGeometry(0, 300, 1500, 15);
+        Status.setSimpleText("Ready");
+        MenuBar().Add("&File").Add("E&xit", "Ctrl+Q");
+    }
+
+    ui::Button Run{this, "Run"};
+    ui::CheckBox Bold{this, "Bold"};
+    ui::Frame Group{this, "Group"};
+    ui::ControlArray<ui::OptionButton> Coupling{&Group, "Coupling"};
+    ui::Label GainLabel{this, "GainLabel"};
+    ui::ComboBox Gain{this, "Gain"};
+    ui::ScrollBar Level{this, "Level", ui::Orientation::Vertical};
+    ui::UpDown Spin{this, "Spin"};
+    ui::TextBox Value{this, "Value"};
+    ui::Label Readout{this, "Readout"};
+    ui::PictureBox Plot{this, "Plot"};
+    ui::LineOverlay Cursor{&Plot, "Cursor"};
+    ui::StatusBar Status{this, "Status"};
+    ui::Timer Tick{this, "Tick"};
+};
+
+class FormViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::guiTestApp(); }
+
+    template <typename W>
+    W* widget(const std::string& name) {
+        auto* found = qobject_cast<W*>(view.widget(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    TestForm form;
+    FormView view{form};
+};
+
+TEST_F(FormViewTest, WidgetsCarryNamesCaptionsAndToolTips) {
+    auto* run = widget<QPushButton>("Run");
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->objectName(), "Run");
+    EXPECT_EQ(run->text(), "&Run");
+    EXPECT_EQ(run->accessibleName(), "Run");
+    EXPECT_EQ(run->accessibleDescription(), "Starts the acquisition");
+    EXPECT_EQ(run->toolTip(), "Starts the acquisition");
+    EXPECT_EQ(widget<QRadioButton>("Coupling(2)")->text(), "AC");
+    EXPECT_EQ(widget<QGroupBox>("Group")->title(), "Coupling");
+    // A list without a caption is named by the label to its left.
+    EXPECT_EQ(widget<QComboBox>("Gain")->accessibleName(), "Gain:");
+    form.GainLabel.setCaption("Range:");
+    EXPECT_EQ(widget<QComboBox>("Gain")->accessibleName(), "Range:");
+    EXPECT_EQ(view.widget("TestForm"), view.window());
+    EXPECT_EQ(view.window()->windowTitle(), "Test Window");
+}
+
+TEST_F(FormViewTest, GeometryIsTwipsInLogicalPixels) {
+    // 15 twips a pixel at the offscreen screen's 96 dpi; children sit relative to their frame.
+    EXPECT_EQ(widget<QPushButton>("Run")->geometry(), QRect(8, 8, 67, 25));
+    EXPECT_EQ(widget<QRadioButton>("Coupling(2)")->geometry(), QRect(8, 40, 100, 17));
+    form.Run.Move(1500, 300);
+    EXPECT_EQ(widget<QPushButton>("Run")->pos(), QPoint(100, 20));
+    EXPECT_EQ(view.window()->centralWidget()->size(), QSize(400, 333));
+}
+
+TEST_F(FormViewTest, ModelChangesShowInTheWidgets) {
+    form.Run.setCaption("Stop");
+    form.Bold.setValue(1);
+    form.Gain.setListIndex(2);
+    form.Level.setValue(2000);
+    form.Run.setEnabled(false);
+    form.Readout.setVisible(false);
+    form.Value.setText("12.5");
+    form.Value.setLocked(true);
+    form.Status.setSimpleText("Triggered");
+    EXPECT_EQ(widget<QPushButton>("Run")->text(), "Stop");
+    EXPECT_FALSE(widget<QPushButton>("Run")->isEnabled());
+    EXPECT_TRUE(widget<QCheckBox>("Bold")->isChecked());
+    EXPECT_EQ(widget<QComboBox>("Gain")->currentText(), "5 V");
+    EXPECT_TRUE(widget<QLabel>("Readout")->isHidden());
+    EXPECT_EQ(widget<QLineEdit>("Value")->text(), "12.5");
+    EXPECT_TRUE(widget<QLineEdit>("Value")->isReadOnly());
+    EXPECT_EQ(view.widget("Status")->findChild<QLabel*>("SimpleText")->text(), "Triggered");
+
+    form.Gain.Clear();
+    form.Gain.AddItem("10 V");
+    EXPECT_EQ(widget<QComboBox>("Gain")->count(), 1);
+    EXPECT_EQ(widget<QComboBox>("Gain")->currentIndex(), -1);
+}
+
+TEST_F(FormViewTest, UserActionsRaiseTheModelsEventOnce) {
+    view.window()->show();
+    int runClicks = 0, boldClicks = 0, gainClicks = 0, valueChanges = 0;
+    form.Run.Click = [&] { ++runClicks; };
+    form.Bold.Click = [&] { ++boldClicks; };
+    form.Gain.Click = [&] { ++gainClicks; };
+    form.Value.Change = [&] { ++valueChanges; };
+
+    mouseClick(widget<QPushButton>("Run"));
+    clickIndicator(widget<QCheckBox>("Bold"));
+    emit widget<QComboBox>("Gain")->activated(1);
+    widget<QLineEdit>("Value")->setFocus();
+    test::keyClicks(widget<QLineEdit>("Value"), "42");
+
+    EXPECT_EQ(runClicks, 1);
+    EXPECT_EQ(boldClicks, 1);
+    EXPECT_EQ(form.Bold.Value(), 1);
+    EXPECT_EQ(gainClicks, 1);
+    EXPECT_EQ(form.Gain.ListIndex(), 1);
+    EXPECT_EQ(valueChanges, 2);
+    EXPECT_EQ(form.Value.Text(), "42");
+}
+
+TEST_F(FormViewTest, HandlerThatRevertsAValueWins) {
+    // A handler that refuses the user's choice: the widget shows the model's value, not Qt's.
+    int clicks = 0;
+    form.Bold.Click = [&] {
+        ++clicks;
+        form.Bold.setValue(0);
+    };
+    clickIndicator(widget<QCheckBox>("Bold"));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(form.Bold.Value(), 0);
+    EXPECT_FALSE(widget<QCheckBox>("Bold")->isChecked());
+}
+
+TEST_F(FormViewTest, OptionButtonsStayExclusiveThroughTheView) {
+    int clicks[3] = {0, 0, 0};
+    for (int i = 1; i <= 2; ++i) form.Coupling[i].Click = [&clicks, i] { ++clicks[i]; };
+    form.Coupling[1].setValue(true);
+    clickIndicator(widget<QRadioButton>("Coupling(2)"));
+    EXPECT_FALSE(widget<QRadioButton>("Coupling(1)")->isChecked());
+    EXPECT_TRUE(widget<QRadioButton>("Coupling(2)")->isChecked());
+    EXPECT_EQ(clicks[2], 1);
+    // Clicking the selected one again leaves it selected and raises nothing.
+    clickIndicator(widget<QRadioButton>("Coupling(2)"));
+    EXPECT_TRUE(widget<QRadioButton>("Coupling(2)")->isChecked());
+    EXPECT_EQ(clicks[2], 1);
+    EXPECT_EQ(clicks[1], 1);
+}
+
+TEST_F(FormViewTest, InvertedScrollBarMapsBothWays) {
+    auto* bar = widget<QScrollBar>("Level");
+    ASSERT_NE(bar, nullptr);
+    int changes = 0, scrolls = 0;
+    form.Level.Change = [&] { ++changes; };
+    form.Level.Scroll = [&] { ++scrolls; };
+    // Top end 10000, bottom 0: the Qt bar runs 0..10000 top to bottom, mirrored.
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 10000);
+    EXPECT_EQ(bar->value(), 5000);
+    form.Level.setValue(8000);
+    EXPECT_EQ(bar->value(), 2000);
+    EXPECT_EQ(changes, 1);
+
+    // The down arrow moves towards the bottom end, 0.
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(form.Level.Value(), 7900);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(form.Level.Value(), 8900);
+    EXPECT_EQ(bar->value(), 1100);
+    EXPECT_EQ(changes, 3);
+
+    // Automation setting the widget is a set from code.
+    bar->setValue(10000);
+    EXPECT_EQ(form.Level.Value(), 0);
+    EXPECT_EQ(changes, 4);
+
+    // A drag raises Scroll on each move and one Change on release.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(3000);
+    bar->setSliderPosition(2500);
+    bar->setSliderDown(false);
+    EXPECT_EQ(form.Level.Value(), 7500);
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_EQ(changes, 5);
+}
+
+TEST_F(FormViewTest, UpDownArrowsStepTheValue) {
+    int changes = 0;
+    form.Spin.Change = [&] { ++changes; };
+    QWidget* spin = view.widget("Spin");
+    ASSERT_NE(spin, nullptr);
+    mouseClick(spin->findChild<QToolButton*>("Up"));
+    mouseClick(spin->findChild<QToolButton*>("Up"));
+    mouseClick(spin->findChild<QToolButton*>("Down"));
+    EXPECT_EQ(form.Spin.Value(), 1);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(FormViewTest, MenuCommandsInvokeTheirItems) {
+    int exits = 0;
+    ui::MenuItem* exit = form.MenuBar().Find("File")->Find("Exit");
+    exit->Click = [&] { ++exits; };
+    QAction* action = view.menuAction("File/Exit");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "E&xit");
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    action->trigger();
+    EXPECT_EQ(exits, 1);
+    exit->setEnabled(false);
+    action->trigger();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(FormViewTest, PictureBoxReportsTheMouseInTwips) {
+    int button = 0;
+    double x = 0, y = 0;
+    form.Plot.MouseDown = [&](int b, double px, double py) { button = b, x = px, y = py; };
+    ASSERT_NE(form.Plot.GetSurface(), nullptr);
+    mouseClick(view.widget("Plot"), QPoint(10, 20), Qt::RightButton);
+    EXPECT_EQ(button, ui::kRightButton);
+    EXPECT_DOUBLE_EQ(x, 150);
+    EXPECT_DOUBLE_EQ(y, 300);
+    // The cursor line lies over the picture at its logical position, at least a pixel thick.
+    EXPECT_EQ(view.widget("Cursor")->geometry(), QRect(0, 20, 100, 1));
+    EXPECT_EQ(view.widget("Cursor")->parentWidget(), view.widget("Plot"));
+}
+
+TEST_F(FormViewTest, TimerRunsWhileEnabledWithAnInterval) {
+    QTimer* timer = view.timer("Tick");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+    form.Tick.setInterval(20);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 20);
+    int ticks = 0;
+    form.Tick.OnTimer = [&] { ++ticks; };
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 1);
+    form.Tick.setTimerEnabled(false);
+    EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
+    form.Show();
+    EXPECT_TRUE(view.window()->isVisible());
+    bool refuse = true;
+    form.OnQueryUnload = [&](bool& cancel, ui::UnloadMode) { cancel = refuse; };
+    view.window()->close();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(view.window()->isVisible());
+    refuse = false;
+    view.window()->close();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(view.window()->isVisible());
+}
+
+TEST_F(FormViewTest, ModalShowReturnsWhenTheFormHides) {
+    QtEventQueue queue;
+    form.setEventQueue(&queue);
+    bool wasModal = false;
+    QTimer::singleShot(10, [&] {
+        wasModal = view.window()->windowModality() == Qt::ApplicationModal && view.window()->isVisible();
+        mouseClick(widget<QPushButton>("Run"));
+    });
+    form.Run.Click = [&] { form.Hide(); };
+    form.Show(true);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(view.window()->isVisible());
+}
+
+}  // namespace
+}  // namespace quarnix

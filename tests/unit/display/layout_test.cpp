@@ -1,0 +1,57 @@
+#include <string>
+#include <vector>
+
+#include "display/panel_fixture.h"
+
+namespace quarnix::test {
+namespace {
+
+bool overlap(const ui::Geometry& a, const ui::Geometry& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// The cursor lines lie on the plot by design; timers have no area.
+bool placed(const ui::Control& c) {
+    return c.Kind() != ui::ControlKind::Timer && c.Kind() != ui::ControlKind::LineOverlay && c.Width() > 0;
+}
+
+void checkContainer(const ui::Container& container, std::vector<std::string>& faults) {
+    const auto& children = container.Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const ui::Control& a = *children[i];
+        if (!placed(a)) continue;
+        const ui::Geometry& g = a.GetGeometry();
+        if (container.Kind() != ui::ControlKind::Form &&
+            (g.left < 0 || g.top < 0 || g.left + g.width > container.Width() || g.top + g.height > container.Height()))
+            faults.push_back(a.ObjectName() + " leaves " + container.ObjectName());
+        for (std::size_t j = i + 1; j < children.size(); ++j) {
+            const ui::Control& b = *children[j];
+            if (!placed(b)) continue;
+            // Alternatives shown in turn may share a place.
+            if (a.Visible() != b.Visible() && a.Name().find("LabelText") != std::string::npos) continue;
+            if (overlap(g, b.GetGeometry())) faults.push_back(a.ObjectName() + " overlaps " + b.ObjectName());
+        }
+        if (a.Kind() == ui::ControlKind::Frame || a.Kind() == ui::ControlKind::PictureBox)
+            checkContainer(static_cast<const ui::Container&>(a), faults);
+    }
+}
+
+TEST_F(PanelTest, NoControlOverlapsAnotherOrLeavesItsGroup) {
+    std::vector<std::string> faults;
+    checkContainer(mp, faults);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
+    EXPECT_EQ(mp.Plot_Display.Width(), 8175);
+    EXPECT_EQ(mp.Plot_Display.Height(), 7575);
+    EXPECT_EQ(mp.Width(), 15330);
+    EXPECT_EQ(mp.Height(), 9495);
+    for (const ui::Control* c : mp.Children()) {
+        if (placed(*c)) EXPECT_LE(c->Left() + c->Width(), 15330 - 120) << c->ObjectName();
+    }
+}
+
+}  // namespace
+}  // namespace quarnix::test
