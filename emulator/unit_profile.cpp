@@ -7,7 +7,8 @@ namespace {
 
 constexpr double kCountsPerDacCode = 1023.0 / 3300.0;
 constexpr double kMidScale = 512.0;
-constexpr double kHalfReference = 1650.0;
+// DAC codes that centre a nominal unit in the three input cases (about 1650 / caseFactor).
+constexpr double kNominalCentre[3] = {1435.0, 1626.0, 1650.0};
 
 }  // namespace
 
@@ -48,7 +49,8 @@ double UnitProfile::caseFactor(InputCase input) {
 
 double UnitProfile::centreCode(int channel, InputCase input, int row) const {
     int ch = channel - 1;
-    return kHalfReference / (caseFactor(input) * gain[ch]) + dacZeroError[ch][static_cast<int>(input)][row];
+    int c = static_cast<int>(input);
+    return kNominalCentre[c] / gain[ch] + dacZeroError[ch][c][row];
 }
 
 double UnitProfile::dcReading(int channel, InputCase input, int row, double dacCode, double bncVolts) const {

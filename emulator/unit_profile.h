@@ -21,7 +21,7 @@ inline constexpr double kCodesPerScreen = 231.8181;
 // Reading (DC) = 512 + zero + g * rowGain * k * a * (centre - dac) + g * 4 * 231.8181 * v / span
 // where k = 1023 / 3300 counts per DAC code (the DAC runs at about 1 mV per code), a = 1.15, 1.015 or 1
 // for the three input cases (1650 over the nominal centre codes 1435, 1626, 1650), rowGain = 20 / span,
-// and centre = 1650 / (a * g) + the unit's DAC zero error. A 2000-code step at row 0 with a shorted
+// and centre = (1435, 1626 or 1650) / g + the unit's DAC zero error. A 2000-code step at row 0 with a shorted
 // 1:1 probe therefore moves the reading by 713 * g counts.
 struct UnitProfile {
     std::array<double, 2> gain{1.0, 1.0};

@@ -49,7 +49,8 @@ TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
     EXPECT_EQ(mp.Width(), 15330);
     EXPECT_EQ(mp.Height(), 9495);
     for (const ui::Control* c : mp.Children()) {
-        if (placed(*c)) EXPECT_LE(c->Left() + c->Width(), 15330 - 120) << c->ObjectName();
+        if (!placed(*c)) continue;
+        EXPECT_LE(c->Left() + c->Width(), 15330 - 120) << c->ObjectName();
     }
 }
 

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+
+#include "../platform/qt_test_app.h"
+#include "platform/qt/form_view.h"
+#include "platform/qt/qt_surface.h"
+#include "program.h"
+#include "support/program_rig.h"
+
+namespace quarnix::test {
+namespace {
+
+// The main window rendered offscreen: the CH1 trace is red and the CH2 trace blue exactly where
+// TraceData puts them.
+TEST(MainPanelView, TracesAppearInTheirColoursWhereTraceDataPutsThem) {
+    QtTestApp();
+    ProgramRig rig;
+    Program& prog = rig.prog();
+    MainPanel& mp = prog.MainPanel;
+    FormView view(mp);
+    mp.Init();
+    // CH1 flat at 75 units, CH2 flat at 25 units.
+    for (int r = 1; r <= 2000; ++r) {
+        prog.TraceData(r, 1) = prog.TraceData(r, 3) = r - 1;
+        prog.TraceData(r, 2) = 75;
+        prog.TraceData(r, 4) = 25;
+    }
+    mp.Cursors.setValue(1);
+    mp.Show();
+    mp.UpdatePlot();
+    QApplication::processEvents();
+
+    auto* surface = dynamic_cast<QtSurface*>(mp.Plot_Display.GetSurface());
+    ASSERT_NE(surface, nullptr);
+    const QImage image = surface->image();
+    const double lengthY = surface->Height() - 10;
+    auto rowOf = [&](double units) {
+        return static_cast<int>(std::lround((lengthY - units * lengthY / 100) / surface->Height() * image.height()));
+    };
+    auto colourNear = [&](int x, int row, QRgb wanted) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (image.pixel(x, row + dy) == wanted) return true;
+        return false;
+    };
+    for (int x : {image.width() / 5, image.width() / 3, image.width() * 3 / 5}) {
+        EXPECT_TRUE(colourNear(x, rowOf(75), qRgb(255, 0, 0))) << x;
+        EXPECT_TRUE(colourNear(x, rowOf(25), qRgb(0, 0, 255))) << x;
+        EXPECT_FALSE(colourNear(x, rowOf(60), qRgb(255, 0, 0))) << x;
+    }
+    // For a look at the whole window: QUARNIX_SCREENSHOT=file.png saves it with a test pattern.
+    if (const char* path = std::getenv("QUARNIX_SCREENSHOT")) {
+        for (int r = 1; r <= 2000; ++r) {
+            prog.TraceData(r, 2) = 70 + 15 * std::sin(r * 2 * M_PI / 50);
+            prog.TraceData(r, 4) = 30 + 12 * (((r / 25) % 2) ? 1 : -1);
+        }
+        mp.UpdatePlot();
+        QApplication::processEvents();
+        view.window()->grab().save(path);
+    }
+}
+
+}  // namespace
+}  // namespace quarnix::test
