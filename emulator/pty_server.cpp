@@ -98,7 +98,12 @@ void PtyServer::run(const volatile int& stopRequested) {
     while (!stopRequested) {
         std::int64_t now = nowNs();
         writeDue(now);
-        if (m_instrument.linkDead() && m_pacer.empty()) return;
+        if (m_instrument.linkDead() && m_pacer.empty()) {
+            // Give the client time to take the last bytes: closing the master flushes what it has not read.
+            timespec linger{0, 200'000'000};
+            ppoll(nullptr, 0, &linger, &waitMask);
+            return;
+        }
         std::optional<std::int64_t> next = m_pacer.nextDueNs();
         if (auto roll = m_instrument.nextOutputNs()) next = next ? std::min(*next, *roll) : *roll;
         std::int64_t wait = 200'000'000;

@@ -171,14 +171,14 @@ void FormView::onFormChanged(ui::Property property) {
             m_window->setEnabled(m_form.Enabled());
             break;
         case ui::Property::Geometry:
-            applyFormGeometry();
+            applyFormGeometry(m_shownOnce && !m_form.CenterOnScreen());
             break;
         default:
             break;
     }
 }
 
-void FormView::applyFormGeometry() {
+void FormView::applyFormGeometry(bool place) {
     // The form's size is its client area here: the menu and status bars come on top of it.
     const QSize client(m_scale.toPixelsX(m_form.Width()), m_scale.toPixelsY(m_form.Height()));
     if (fixedSize(m_form.GetBorderStyle())) {
@@ -188,7 +188,13 @@ void FormView::applyFormGeometry() {
         m_client->setMinimumSize(client);
     }
     m_window->adjustSize();
-    if (!m_form.CenterOnScreen()) m_window->move(m_scale.toPixelsX(m_form.Left()), m_scale.toPixelsY(m_form.Top()));
+    if (!place) return;
+    if (!m_form.CenterOnScreen()) {
+        m_window->move(m_scale.toPixelsX(m_form.Left()), m_scale.toPixelsY(m_form.Top()));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
 }
 
 void FormView::showForm() {
@@ -197,16 +203,13 @@ void FormView::showForm() {
         m_window->activateWindow();
         return;
     }
-    // Flags and modality can only change while the window is hidden.
-    m_window->setWindowFlags(windowFlags(m_form));
+    // Flags and modality can only change while the window is hidden; the border style may have
+    // been set after the view was built.
+    const Qt::WindowFlags flags = windowFlags(m_form);
+    if (m_window->windowFlags() != flags) m_window->setWindowFlags(flags);
+    // Placed on the first show; later shows keep where the user left the window.
+    applyFormGeometry(!m_shownOnce);
     m_window->setWindowModality(m_form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
-    m_window->adjustSize();
-    if (!m_shownOnce && m_form.CenterOnScreen()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
-        }
-    }
     m_shownOnce = true;
     m_window->show();
     m_window->raise();

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+#include "acquisition/emulator_rig.h"
+#include "link/global_functions.h"
+
+namespace quarnix {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using emulator::ProbeInput;
+using emulator::SignalSource;
+
+constexpr char kLostLinkText[] =
+    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+
+// What the user reads off a displayed sine: frequency from the rising crossings of its mean,
+// amplitude from its rms over whole periods.
+struct SineReading {
+    double frequency = 0;
+    double amplitude = 0;
+};
+
+class ScopeRunTest : public ::testing::Test {
+protected:
+    Program& start(emulator::InstrumentConfig config = {}) {
+        m_rig = std::make_unique<test::EmulatorRig>(std::move(config));
+        Program& prog = m_rig->startUp();
+        EXPECT_NE(prog.ComPortNo, -1);
+        return prog;
+    }
+    test::EmulatorRig& rig() { return *m_rig; }
+    MainPanel& panel() { return m_rig->prog().MainPanel; }
+    Program& prog() { return m_rig->prog(); }
+
+    double volts(int channel, int row) {
+        const double y = prog().TraceData(row, 2 * channel);
+        return VoltsPerUnit(panel().AmpGain[channel].ListIndex(), prog().ProbeFactor[channel]) *
+               (y - (100 - panel().GetGndPos(channel)));
+    }
+    SineReading readSine(int channel, int rows) {
+        std::vector<double> v;
+        for (int r = 1; r <= rows; ++r) v.push_back(volts(channel, r));
+        const double mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+        std::vector<double> crossings;
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            if (v[i - 1] < mean && v[i] >= mean)
+                crossings.push_back(static_cast<double>(i - 1) + (mean - v[i - 1]) / (v[i] - v[i - 1]));
+        }
+        SineReading reading;
+        if (crossings.size() < 2) return reading;
+        const double span = crossings.back() - crossings.front();
+        reading.frequency = static_cast<double>(crossings.size() - 1) / (span * prog().SecondsPerSample);
+        double sum = 0;
+        const int first = static_cast<int>(std::ceil(crossings.front())), last = static_cast<int>(crossings.back());
+        for (int i = first; i <= last; ++i)
+            sum += (v[static_cast<std::size_t>(i)] - mean) * (v[static_cast<std::size_t>(i)] - mean);
+        reading.amplitude = std::sqrt(2 * sum / (last - first + 1));
+        return reading;
+    }
+
+public:
+    double meanVolts() {
+        double sum = 0;
+        for (int row = 10; row <= 700; ++row) sum += volts(1, row);
+        return sum / 691;
+    }
+
+protected:
+    int framesWithCode(std::uint8_t code) const {
+        int n = 0;
+        for (const Bytes& f : m_rig->port.Frames) n += f[0] == code ? 1 : 0;
+        return n;
+    }
+    void runSingle(int averaging) {
+        panel().RunSingle.Select();
+        panel().AcqAvg.setListIndex(averaging);
+        panel().RunScan.Press();
+    }
+
+    std::unique_ptr<test::EmulatorRig> m_rig;
+};
+
+TEST_F(ScopeRunTest, NoAvgSingleShotShowsTheSineInVoltsAtEveryKindOfTimeBase) {
+    struct Case {
+        int timeBase;
+        double frequency;
+    };
+    // An equivalent-time base, a real-time base, and a slow base that draws every record at once.
+    for (const Case& c : {Case{2, 200e3}, Case{8, 1e3}, Case{14, 5}}) {
+        emulator::InstrumentConfig config;
+        config.inputs[0] = ProbeInput{SignalSource::sine(c.frequency, 2.0), 1.0, true};
+        start(config);
+        panel().AmpGain[1].setListIndex(2);
+        panel().TimeBase.setListIndex(c.timeBase);
+        runSingle(0);
+        EXPECT_EQ(panel().AcqCount.Caption(), "1");
+        EXPECT_EQ(framesWithCode(9), 1) << "one record armed";
+        EXPECT_FALSE(panel().ScanRunning);
+        EXPECT_TRUE(panel().RunScan.Enabled());
+        const SineReading sine = readSine(1, 800);
+        EXPECT_NEAR(sine.frequency, c.frequency, 0.02 * c.frequency) << "time base " << c.timeBase;
+        EXPECT_NEAR(sine.amplitude, 1.0, 0.02) << "time base " << c.timeBase;
+    }
+}
+
+// A DC source the test steps at every arm, so that each record differs; the mean volts shown
+// are noted when the next record is armed, i.e. after each record was averaged in.
+class SteppedDC {
+public:
+    SteppedDC(ScopeRunTest* test, test::EmulatorRig& rig, std::vector<double> levels)
+        : m_rig(rig), m_levels(std::move(levels)) {
+        rig.port.OnFrame = [this, test](const Bytes& frame) {
+            if (frame[0] != 9) return;
+            if (m_arms > 0) Shown.push_back(test->meanVolts());
+            Counts.push_back(m_rig.prog().MainPanel.AcqCount.Caption());
+            const double level = m_levels[std::min(m_arms, m_levels.size() - 1)];
+            m_rig.port.instrument().attach(1, ProbeInput{SignalSource::dc(level), 1.0, true});
+            ++m_arms;
+            if (StopAtArm && m_arms == StopAtArm)
+                m_rig.events.Post([this] { m_rig.prog().MainPanel.StopScan.Press(); });
+        };
+    }
+    std::size_t Arms() const { return m_arms; }
+    std::vector<double> Shown;
+    std::vector<std::string> Counts;
+    std::size_t StopAtArm = 0;
+
+private:
+    test::EmulatorRig& m_rig;
+    std::vector<double> m_levels;
+    std::size_t m_arms = 0;
+};
+
+TEST_F(ScopeRunTest, Avg5SingleShotReplacesThenAveragesWithFallingWeights) {
+    start();
+    panel().AmpGain[1].setListIndex(2);
+    const std::vector<double> levels{0.4, -0.2, 0.6, 0.1, -0.5};
+    SteppedDC dc(this, rig(), levels);
+    runSingle(2);
+    ASSERT_EQ(dc.Arms(), 5u);
+    EXPECT_EQ(panel().AcqCount.Caption(), "5");
+    dc.Shown.push_back(meanVolts());
+    // Record 1 shown alone, record 2 replaces it (AcqCount 1), then 1/2, 2/3 : 1/3, 3/4 : 1/4.
+    const double a2 = -0.2, a3 = (a2 + 0.6) / 2, a4 = a3 * 2 / 3 + 0.1 / 3, a5 = a4 * 3 / 4 - 0.5 / 4;
+    const std::vector<double> expected{0.4, a2, a3, a4, a5};
+    ASSERT_EQ(dc.Shown.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(dc.Shown[i], expected[i], 0.012) << "record " << i + 1;
+}
+
+TEST_F(ScopeRunTest, ContinuousAvg10SettlesToWeightOneTenth) {
+    start();
+    panel().AmpGain[1].setListIndex(2);
+    std::vector<double> levels;
+    for (int k = 0; k < 16; ++k) levels.push_back(0.1 * ((k * 7) % 13 - 6));
+    SteppedDC dc(this, rig(), levels);
+    dc.StopAtArm = 15;
+    panel().RunCont.Select();
+    panel().AcqAvg.setListIndex(3);
+    panel().RunScan.Press();
+    EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_TRUE(panel().RunScan.Enabled());
+    EXPECT_EQ(panel().AcqCount.Caption(), "10");
+    // The record armed 15th is dropped by Stop; 14 were averaged.
+    double a = 0;
+    for (int k = 0; k < 14; ++k) {
+        const double n = std::min(k, 10);
+        a = n > 0 ? a * (n - 1) / n + levels[static_cast<std::size_t>(k)] / n : levels[static_cast<std::size_t>(k)];
+        if (k == 0) continue;
+        EXPECT_NEAR(dc.Shown[static_cast<std::size_t>(k)], a, 0.012) << "record " << k + 1;
+    }
+    EXPECT_EQ(dc.Counts[12], "10");
+    EXPECT_NEAR(meanVolts(), a, 0.012);
+}
+
+TEST_F(ScopeRunTest, MovingAFrontEndControlDuringARunStopsSendsOnlyItClearsAndReArms) {
+    start();
+    std::size_t arms = 0, moveAt = 0;
+    std::vector<double> clearedAtReArm;
+    std::string countAtReArm;
+    test::InstrumentPort& port = rig().port;
+    port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 9) return;
+        ++arms;
+        if (arms == 3) {
+            rig().events.Post([&] {
+                moveAt = port.Frames.size();
+                panel().Offset[1].StepSmall(1);
+            });
+        }
+        if (moveAt > 0 && clearedAtReArm.empty()) {
+            for (int row : {1, 400, 800}) clearedAtReArm.push_back(prog().TraceData(row, 2));
+            countAtReArm = panel().AcqCount.Caption();
+        }
+        if (arms == 5) rig().events.Post([&] { panel().StopScan.Press(); });
+    };
+    panel().RunCont.Select();
+    panel().AcqAvg.setListIndex(2);
+    panel().RunScan.Press();
+    ASSERT_GT(moveAt, 0u);
+    // From the move to the re-arm: stop, the new offset DAC word, the arm; nothing else.
+    std::vector<Bytes> sent(port.Frames.begin() + static_cast<std::ptrdiff_t>(moveAt), port.Frames.end());
+    // Polls for the record in flight may go out around the move.
+    std::erase_if(sent, [](const Bytes& f) { return f[0] == 23; });
+    auto rearm = std::find(sent.begin(), sent.end(), Bytes{9});
+    ASSERT_NE(rearm, sent.end());
+    sent.erase(rearm + 1, sent.end());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0], Bytes{6});
+    EXPECT_EQ(sent[1][0], 54);
+    EXPECT_EQ(sent[1][1] / 16, 1) << "channel 1's DAC";
+    EXPECT_EQ(clearedAtReArm, (std::vector<double>{-1000, -1000, -1000}));
+    EXPECT_EQ(countAtReArm, "0");
+}
+
+TEST_F(ScopeRunTest, FirmwareV16AtTheFastestBaseDrops78And75Samples) {
+    emulator::InstrumentConfig config;
+    config.firmwareMinor = 6;
+    start(config);
+    ASSERT_EQ(prog().FirmwareVersion, 106);
+    panel().TimeBase.setListIndex(0);
+    runSingle(0);
+    ASSERT_EQ(panel().SampleShift[2], 78);
+    ASSERT_EQ(panel().SampleShift[4], 75);
+    const double f = 100 / 231.8181 / prog().GainCorrection;
+    const FrontEnd& fe = panel().FrontEnd;
+    for (int ch = 1; ch <= 2; ++ch) {
+        const int shift = ch == 1 ? 78 : 75;
+        const double zero = prog().ADCZeroTable(ch, panel().AmpGain[ch].ListIndex(), fe.CouplingIndex[ch]);
+        for (int k = 1; k <= prog().ValidPoints - shift; k += 37) {
+            EXPECT_NEAR(prog().TraceData(k, 2 * ch), (prog().RawRecord(k + shift, 2 * ch) - zero) * f + 50, 1e-9)
+                << "channel " << ch << " row " << k;
+        }
+    }
+}
+
+TEST_F(ScopeRunTest, PreTriggerPosition100PutsTheTriggerSampleInRow103) {
+    // A square wave: the trigger sample is the first one after the rising edge, beyond doubt.
+    emulator::InstrumentConfig config;
+    config.inputs[0] = ProbeInput{SignalSource::square(1000, 2.0), 1.0, true};
+    start(config);
+    panel().AmpGain[1].setListIndex(2);
+    panel().TriggerCH1.Select();
+    panel().PreTriggerMode.setValue(1);
+    ASSERT_EQ(panel().Delay.Value(), 100);
+    runSingle(0);
+    // The rising edge through the trigger level (the centre); rows are counted before the
+    // channel's leading samples were dropped.
+    int crossing = 0;
+    for (int row = 90; row <= 115 && crossing == 0; ++row) {
+        if (volts(1, row) >= 0 && volts(1, row - 1) < 0) crossing = row;
+    }
+    EXPECT_EQ(crossing + panel().SampleShift[2], 103);
+}
+
+TEST_F(ScopeRunTest, SpectrumOfBothChannelsAlternatesAndTakesTwoRecordsForOneShot) {
+    start();
+    panel().DoFFT.setValue(1);
+    ASSERT_TRUE(panel().ShowChan[1].Checked() && panel().ShowChan[2].Checked());
+    runSingle(0);
+    std::vector<Bytes> arms;
+    for (const Bytes& f : rig().port.Frames) {
+        if (f[0] == 37 || f[0] == 9) arms.push_back(f);
+    }
+    EXPECT_EQ(arms, (std::vector<Bytes>{{37, 1}, {37, 2}}));
+    // 1 kHz on CH1 and the 2 kHz CAL square on CH2 at 100 kSamples/s: bins 10.24 and 20.48.
+    auto peakRow = [&](int column) {
+        int best = 2;
+        for (int row = 2; row <= 512; ++row) {
+            if (prog().TraceData(row, column) > prog().TraceData(best, column)) best = row;
+        }
+        return best;
+    };
+    EXPECT_EQ(peakRow(2), 10);
+    EXPECT_EQ(peakRow(4), 20);
+    EXPECT_DOUBLE_EQ(prog().TraceData(10, 2), 100);
+}
+
+TEST_F(ScopeRunTest, StopDuringABlockTransferEndsTheRunAndKeepsTheShownRecord) {
+    start();
+    std::vector<double> before;
+    int blockRequests = 0;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 35 || ++blockRequests != 3) return;
+        for (int row = 1; row <= 800; ++row) before.push_back(prog().TraceData(row, 2));
+        // Block 3 takes about 4 ms to arrive.
+        rig().events.PostAfter(2.5, [&] { panel().StopScan.Press(); });
+    };
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_TRUE(panel().RunScan.Enabled());
+    EXPECT_FALSE(panel().StopScan.Enabled());
+    ASSERT_EQ(before.size(), 800u);
+    for (int row = 1; row <= 800; ++row) ASSERT_EQ(prog().TraceData(row, 2), before[row - 1]) << row;
+    EXPECT_FALSE(prog().Link.LinkLost());
+}
+
+TEST_F(ScopeRunTest, LinkDyingDuringARunEndsItWithOneMessageAndFreesTheWindow) {
+    emulator::InstrumentConfig config;
+    // Start-up takes about 300 bytes, a record about 1650: the link dies inside the third record.
+    config.faults.dieAfterBytes = 300 + 2 * 1650 + 800;
+    start(config);
+    rig().dialogs.ExpectMessage(kLostLinkText);
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_EQ(prog().ComPortNo, -1);
+    EXPECT_FALSE(panel().RunScan.Enabled());
+    EXPECT_FALSE(panel().StopScan.Enabled());
+    EXPECT_TRUE(panel().ScopeMode.Enabled());
+    // The last complete record stays on screen: no row of zero codes was averaged in.
+    int emptyish = 0;
+    for (int row = 1; row <= 800; ++row) emptyish += prog().TraceData(row, 2) < 0 ? 1 : 0;
+    EXPECT_EQ(emptyish, 0);
+    EXPECT_EQ(framesWithCode(9), 3) << "the link died inside the third record";
+}
+
+}  // namespace
+}  // namespace quarnix
