@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +187,23 @@ TEST_F(FormViewTest, UserActionsRaiseTheModelsEventOnce) {
     EXPECT_EQ(form.Gain.ListIndex(), 1);
     EXPECT_EQ(valueChanges, 2);
     EXPECT_EQ(form.Value.Text(), "42");
+}
+
+TEST_F(FormViewTest, TextBoxReportsLostFocusAndRefusesTypingWhileLocked) {
+    view.window()->show();
+    int lostFocus = 0;
+    form.Value.LostFocus = [&] { ++lostFocus; };
+    auto* edit = widget<QLineEdit>("Value");
+    edit->setFocus();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &out);
+    EXPECT_EQ(lostFocus, 1);
+
+    form.Value.setText("1.0");
+    form.Value.setLocked(true);
+    test::keyClicks(edit, "9");
+    EXPECT_EQ(form.Value.Text(), "1.0");
+    EXPECT_EQ(edit->text(), "1.0");
 }
 
 TEST_F(FormViewTest, HandlerThatRevertsAValueWins) {
