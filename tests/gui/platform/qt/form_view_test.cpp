@@ -135,7 +135,9 @@ TEST_F(FormViewTest, GeometryIsTwipsInLogicalPixels) {
     EXPECT_EQ(widget<QRadioButton>("Coupling(2)")->geometry(), QRect(8, 40, 100, 17));
     form.Run.Move(1500, 300);
     EXPECT_EQ(widget<QPushButton>("Run")->pos(), QPoint(100, 20));
-    EXPECT_EQ(view.window()->centralWidget()->size(), QSize(400, 333));
+    // The form's size holds the menu and status bars around the client area.
+    EXPECT_EQ(view.window()->size(), QSize(400, 333));
+    EXPECT_LT(view.window()->centralWidget()->height(), 333 - 20);
 }
 
 TEST_F(FormViewTest, ModelChangesShowInTheWidgets) {
