@@ -130,11 +130,6 @@ void LevelCompensation::ApplyCompRecord() {
 bool LevelCompensation::LoadValues() {
     if (!m_prog.Port.IsOpen()) return false;
     m_prog.Dlg.SetBusy(true);
-    const bool suppress = m_prog.SuppressPlot;
-    m_prog.SuppressPlot = true;
-    RestoreDefaults();
-    m_prog.SuppressPlot = suppress;
-
     CommandLink& link = m_prog.Link;
     link.SendCommand(10);
     if (link.LinkLost() || !link.WaitForBytes(kRecordBytes)) {
@@ -146,6 +141,12 @@ bool LevelCompensation::LoadValues() {
         m_prog.Dlg.SetBusy(false);
         return false;
     }
+    // The defaults go in only once the record has arrived, so that a lost link leaves the values
+    // shown before; the outcome of a load is the same, as the record then overwrites them.
+    const bool suppress = m_prog.SuppressPlot;
+    m_prog.SuppressPlot = true;
+    RestoreDefaults();
+    m_prog.SuppressPlot = suppress;
     for (int i = 0; i <= 127; ++i) CompRecord[i] = 256 * bytes[2 * i] + bytes[2 * i + 1];
 
     if (CompRecord[127] == kRecordMarker) {

@@ -14,8 +14,8 @@ constexpr char kTitle[] = "Level and Timing Compensation";
 
 // Grid of the table, in twips.
 constexpr int kTableLeft = 900;
-constexpr int kTableTop = 600;
-constexpr int kCellWidth = 690;
+constexpr int kTableTop = 840;
+constexpr int kCellWidth = 750;
 constexpr int kCellHeight = 285;
 constexpr int kChannelGap = 180;
 
@@ -23,8 +23,8 @@ int cellLeft(int column) { return kTableLeft + column * kCellWidth + (column >= 
 
 void placeLabelledBox(ui::Label& label, ui::TextBox& box, const std::string& caption, int left, int top) {
     label.setCaption(caption);
-    label.setGeometry(left, top + 30, 1900, 255);
-    box.setGeometry(left + 1950, top, 900, 285);
+    label.setGeometry(left, top + 30, 2000, 255);
+    box.setGeometry(left + 2050, top, 1000, 285);
 }
 
 }  // namespace
@@ -99,11 +99,11 @@ void LevelCompensation::setUpControls() {
 }
 
 void LevelCompensation::layOut() {
-    setSize(cellLeft(13) + kCellWidth + 300, 7800);
     ChannelLabel[1].setGeometry(cellLeft(0), 60, 7 * kCellWidth, 255);
     ChannelLabel[2].setGeometry(cellLeft(7), 60, 7 * kCellWidth, 255);
+    // Headings take two lines ("DAC DC" over "1x").
     for (int c = 0; c < kColumns; ++c) {
-        ColumnLabel[c].setGeometry(cellLeft(c), 330, kCellWidth, 255);
+        ColumnLabel[c].setGeometry(cellLeft(c), 330, kCellWidth - 30, 480);
         for (int row = 0; row <= kNominalRow; ++row)
             TableColumn(c)[row].setGeometry(cellLeft(c), kTableTop + row * kCellHeight, kCellWidth - 30, kCellHeight);
     }
@@ -114,34 +114,38 @@ void LevelCompensation::layOut() {
     placeLabelledBox(LblGainCorrCH1, GainCorrCH1, "CH1 gain correction:", 120, top);
     placeLabelledBox(LblGainCorrCH2, GainCorrCH2, "CH2 gain correction:", 120, top + 360);
     placeLabelledBox(LblGainCorrAvg, GainCorrAvg, "Avg. gain correction:", 120, top + 720);
-    placeLabelledBox(LblGainTolerance, GainTolerance, "Gain tolerance (%):", 3300, top);
-    placeLabelledBox(LblDACTolerance, DACTolerance, "DAC tolerance (%):", 3300, top + 360);
-    placeLabelledBox(LblADCTolerance, ADCTolerance, "ADC tolerance (%):", 3300, top + 720);
-    placeLabelledBox(LblSerialNumber, SerialNumber, "Serial Number:", 6480, top);
-    placeLabelledBox(LblCompDate, CompDate, "Compensation Date:", 6480, top + 360);
-    CompTime.setGeometry(6480 + 2900, top + 360, 700, 285);
-    placeLabelledBox(LblADC_averages, ADC_averages, "Averaging:", 6480, top + 720);
+    placeLabelledBox(LblGainTolerance, GainTolerance, "Gain tolerance (%):", 3600, top);
+    placeLabelledBox(LblDACTolerance, DACTolerance, "DAC tolerance (%):", 3600, top + 360);
+    placeLabelledBox(LblADCTolerance, ADCTolerance, "ADC tolerance (%):", 3600, top + 720);
+    placeLabelledBox(LblSerialNumber, SerialNumber, "Serial Number:", 7200, top);
+    placeLabelledBox(LblCompDate, CompDate, "Compensation Date:", 7200, top + 360);
+    // The date needs more room than the other boxes: "2016-12-02".
+    CompDate.setGeometry(7200 + 2050, top + 360, 1250, 285);
+    CompTime.setGeometry(7200 + 3350, top + 360, 700, 285);
+    placeLabelledBox(LblADC_averages, ADC_averages, "Averaging:", 7200, top + 720);
 
-    FrameTiming.setGeometry(120, top + 1140, 6200, 1000);
-    LblTimebaseFactor.setGeometry(120, 300, 1900, 255);
-    TimebaseFactor.setGeometry(2070, 270, 900, 285);
-    LblTimebaseHint.setGeometry(3050, 300, 1200, 255);
-    LblClockAdjust.setGeometry(120, 650, 1900, 255);
-    ClockAdjust.setGeometry(2070, 620, 900, 315);
+    FrameTiming.setGeometry(120, top + 1140, 6600, 1000);
+    LblTimebaseFactor.setGeometry(120, 300, 2300, 255);
+    TimebaseFactor.setGeometry(2470, 270, 1000, 285);
+    LblTimebaseHint.setGeometry(3550, 300, 1400, 255);
+    LblClockAdjust.setGeometry(120, 650, 2300, 255);
+    ClockAdjust.setGeometry(2470, 620, 1000, 315);
 
     const int optionsTop = top + 1140;
     ui::CheckBox* ch1[] = {&CH1_DC_x1, &CH1_DC_x10, &CH1_DC_inf, &CH1_AC};
     ui::CheckBox* ch2[] = {&CH2_DC_x1, &CH2_DC_x10, &CH2_DC_inf, &CH2_AC};
     for (int i = 0; i < 4; ++i) {
-        ch1[i]->setGeometry(6480 + i * 1100, optionsTop, 1050, 255);
-        ch2[i]->setGeometry(6480 + i * 1100, optionsTop + 300, 1050, 255);
+        ch1[i]->setGeometry(7200 + i * 1150, optionsTop, 1100, 255);
+        ch2[i]->setGeometry(7200 + i * 1150, optionsTop + 300, 1100, 255);
     }
 
     const int buttonsTop = top + 2300;
     ui::Button* buttons[] = {&StartCompensation, &SanityCheck,      &RestoreDefaultsButton,
                              &LoadValuesButton,  &SaveValuesButton, &UnlockValuesButton};
-    for (int i = 0; i < 6; ++i) buttons[i]->setGeometry(120 + i * 1750, buttonsTop, 1650, 420);
-    LevelCompensationProgress.setGeometry(120, buttonsTop + 560, cellLeft(13) + kCellWidth - 120, 255);
+    // Two rows of three: the captions need more room than a sixth of the window.
+    for (int i = 0; i < 6; ++i) buttons[i]->setGeometry(120 + (i % 3) * 2700, buttonsTop + (i / 3) * 500, 2600, 420);
+    LevelCompensationProgress.setGeometry(120, buttonsTop + 1100, cellLeft(13) + kCellWidth - 120, 255);
+    setSize(cellLeft(13) + kCellWidth + 300, buttonsTop + 1100 + 255 + 240);
 }
 
 void LevelCompensation::wireEvents() {

@@ -5,13 +5,23 @@
 namespace quarnix {
 
 void Graticule::Draw(Surface& surface, int columns, int LengthX, int LengthY) {
-    build({columns, LengthX, LengthY, false});
-    replay(surface);
+    show(surface, {columns, LengthX, LengthY, false});
 }
 
 void Graticule::DrawSpectrum(Surface& surface, int LengthX, int LengthY) {
-    build({25, LengthX, LengthY, true});
+    show(surface, {25, LengthX, LengthY, true});
+}
+
+void Graticule::show(Surface& surface, const Key& key) {
+    // Lengths are twips (under 2^24), columns at most 25: the fields never collide.
+    const std::uint64_t layer =
+        (static_cast<std::uint64_t>(key.spectrum) << 62) | (static_cast<std::uint64_t>(key.columns) << 48) |
+        (static_cast<std::uint64_t>(key.lengthX & 0xffffff) << 24) | static_cast<std::uint64_t>(key.lengthY & 0xffffff);
+    if (surface.DrawLayer(layer)) return;
+    build(key);
+    surface.BeginLayer(layer);
     replay(surface);
+    surface.EndLayer();
 }
 
 void Graticule::build(const Key& key) {

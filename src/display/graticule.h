@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/color.h"
@@ -8,8 +9,8 @@
 namespace quarnix {
 
 // The plot's grid: N x 20 dotted divisions with ticks on both centre lines (time and X/Y
-// displays), or 25 x 20 plain divisions (spectrum). The lines are computed once per geometry
-// and replayed on every redraw.
+// displays), or 25 x 20 plain divisions (spectrum). The lines are computed once per geometry;
+// a surface that keeps layers draws them once and then only sets their pixels again.
 class Graticule {
 public:
     void Draw(Surface& surface, int columns, int LengthX, int LengthY);
@@ -29,6 +30,7 @@ private:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
+    void show(Surface& surface, const Key& key);
     void build(const Key& key);
     void buildTime(int columns, int LengthX, int LengthY);
     void buildSpectrum(int LengthX, int LengthY);

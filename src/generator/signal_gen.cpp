@@ -63,7 +63,7 @@ void SignalGen::setUpControls() {
     setCaption("Signal Generator");
     setBorderStyle(ui::BorderStyle::FixedDialog);
     setMinButton(false);
-    setSize(8800, 5400);
+    setSize(8800, 4200);
     LblFrequency.setCaption("Frequency");
     LblFrequency.setGeometry(150, 560, 1100, 255);
     LblHz.setCaption("Hz");

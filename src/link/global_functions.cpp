@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_queue.h"
+#include "program.h"
 
 namespace quarnix {
 
@@ -147,6 +148,16 @@ double SecondsPerDiv(int timeBaseListIndex, bool rollMode) {
 }
 
 double FFTHzPerDiv(int timeBaseListIndex) { return lookup(kFFTHzPerDiv, timeBaseListIndex); }
+
+double VoltsPerUnit(const Program& prog, int channel) {
+    return VoltsPerUnit(prog.MainPanel.AmpGain[channel].ListIndex(), prog.ProbeFactor[channel]);
+}
+
+double SecondsPerDiv(const Program& prog) {
+    return SecondsPerDiv(prog.MainPanel.TimeBase.ListIndex(), prog.MainPanel.RollMode.Value());
+}
+
+double FFTHzPerDiv(const Program& prog) { return FFTHzPerDiv(prog.MainPanel.TimeBase.ListIndex()); }
 
 double ToDecibel(double x) { return x > 1e-30 ? 20.0 * std::log10(x) : -1.0; }
 

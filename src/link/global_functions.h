@@ -7,6 +7,7 @@ namespace quarnix {
 
 class Clock;
 class EventQueue;
+class Program;
 
 // The shared numeric helpers every window uses: the locale-tolerant number reader, the
 // engineering-notation formatter, the nominal scale tables, the decibel conversion, the precise
@@ -38,6 +39,12 @@ double VoltsPerUnit(int ampGainListIndex, double probeFactor);
 double SecondsPerDiv(int timeBaseListIndex, bool rollMode);
 // Nominal spectrum hertz per division for a time-base list index 0..20; 0 outside the table.
 double FFTHzPerDiv(int timeBaseListIndex);
+
+// The same read from the main panel: the channel's (1 or 2) AmpGain list index and ProbeFactor,
+// the TimeBase list index and the RollMode option.
+double VoltsPerUnit(const Program& prog, int channel);
+double SecondsPerDiv(const Program& prog);
+double FFTHzPerDiv(const Program& prog);
 
 // 20 log10(x) above 1e-30, exactly -1 otherwise.
 double ToDecibel(double x);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/color.h"
@@ -36,6 +37,18 @@ public:
     // Many small circles of one radius and colour (trace dots).
     virtual void Dots(const std::vector<PointF>& centres, double radius, Color color) = 0;
     virtual void Commit() = 0;
+
+    // A kept layer for drawing that is the same frame after frame (the graticule). What is drawn
+    // between BeginLayer and EndLayer lands on the surface as usual and is kept under the key;
+    // DrawLayer puts the kept pixels over the current picture again. A surface that keeps no layers
+    // (the default) answers false, and the caller draws afresh. A surface forgets its layers when its
+    // pixel geometry changes, so a key need only name what was drawn in logical units.
+    virtual bool DrawLayer(std::uint64_t key) {
+        (void)key;
+        return false;
+    }
+    virtual void BeginLayer(std::uint64_t key) { (void)key; }
+    virtual void EndLayer() {}
 };
 
 }  // namespace quarnix

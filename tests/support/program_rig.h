@@ -1,9 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "emulator/instrument.h"
+#include "emulator/wire_pacer.h"
 #include "link/quarnix_startup.h"
 #include "program.h"
+#include "support/emulated_port.h"
 #include "support/fake_device_finder.h"
 #include "support/memory_settings.h"
 #include "support/scripted_dialogs.h"
@@ -22,7 +26,18 @@ namespace quarnix::test {
 // Script the dialogs (and change the devices) before prog() or startUp() when a test needs to.
 class ProgramRig {
 public:
+    static constexpr char kEmulatedDevice[] = "/dev/pts/3";
+    static constexpr int kEmulatedPortNo = 1000;
+
     ProgramRig() : m_scripted(std::make_unique<ScriptedPort>(clock)) {}
+    // The in-process emulated unit, listed as the device QUARNIX_DEVICE names. Waits jump to the
+    // next byte the unit sends; a wait with nothing coming fails the test after 30 s virtual time.
+    explicit ProgramRig(emulator::InstrumentConfig config, emulator::WireTiming timing = emulator::WireTiming{})
+        : m_emulated(std::make_unique<EmulatedPort>(clock, std::move(config), timing)) {
+        devices.AddDevice(SerialDevice{kEmulatedDevice, kEmulatedPortNo, false}, std::nullopt);
+        events.SetNextEventHint([this] { return m_emulated->NextEventNanoseconds(); });
+        events.SetHangLimitSeconds(30);
+    }
     ProgramRig(const ProgramRig&) = delete;
     ProgramRig& operator=(const ProgramRig&) = delete;
 
@@ -34,7 +49,8 @@ public:
 
     // Null unless the rig was built that way.
     ScriptedPort* scriptedPort() { return m_scripted.get(); }
-    SerialPort& port() { return *m_scripted; }
+    EmulatedPort* emulatedPort() { return m_emulated.get(); }
+    SerialPort& port() { return m_emulated ? static_cast<SerialPort&>(*m_emulated) : *m_scripted; }
 
     Program& prog() {
         if (!m_prog) m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs});
@@ -49,6 +65,7 @@ public:
 
 private:
     std::unique_ptr<ScriptedPort> m_scripted;
+    std::unique_ptr<EmulatedPort> m_emulated;
     std::unique_ptr<Program> m_prog;
 };
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "platform/qt/form_window.h"
@@ -171,16 +172,30 @@ void FormView::onFormChanged(ui::Property property) {
             m_window->setEnabled(m_form.Enabled());
             break;
         case ui::Property::Geometry:
-            applyFormGeometry();
+            applyFormGeometry(m_shownOnce && !m_form.CenterOnScreen());
             break;
         default:
             break;
     }
 }
 
-void FormView::applyFormGeometry() {
-    // The form's size is its client area here: the menu and status bars come on top of it.
-    const QSize client(m_scale.toPixelsX(m_form.Width()), m_scale.toPixelsY(m_form.Height()));
+QSize FormView::clientSize() const {
+    // The form's size holds its menu bar and its status bar, which Qt keeps outside the client
+    // area; yet the client never gets smaller than what its controls need.
+    int height = m_scale.toPixelsY(m_form.Height());
+    if (QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        height -= bar->sizeHint().height();
+    if (QStatusBar* bar = m_window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        height -= bar->sizeHint().height();
+    int needed = 0;
+    for (const ui::Control* child : m_form.Children())
+        if (child->Kind() != ui::ControlKind::StatusBar && child->Kind() != ui::ControlKind::Timer)
+            needed = std::max(needed, m_scale.toPixelsY(child->Top() + child->Height()));
+    return QSize(m_scale.toPixelsX(m_form.Width()), std::max(height, needed));
+}
+
+void FormView::applyFormGeometry(bool place) {
+    const QSize client = clientSize();
     if (fixedSize(m_form.GetBorderStyle())) {
         m_client->setFixedSize(client);
         m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -188,7 +203,13 @@ void FormView::applyFormGeometry() {
         m_client->setMinimumSize(client);
     }
     m_window->adjustSize();
-    if (!m_form.CenterOnScreen()) m_window->move(m_scale.toPixelsX(m_form.Left()), m_scale.toPixelsY(m_form.Top()));
+    if (!place) return;
+    if (!m_form.CenterOnScreen()) {
+        m_window->move(m_scale.toPixelsX(m_form.Left()), m_scale.toPixelsY(m_form.Top()));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
 }
 
 void FormView::showForm() {
@@ -197,16 +218,13 @@ void FormView::showForm() {
         m_window->activateWindow();
         return;
     }
-    // Flags and modality can only change while the window is hidden.
-    m_window->setWindowFlags(windowFlags(m_form));
+    // Flags and modality can only change while the window is hidden; the border style may have
+    // been set after the view was built.
+    const Qt::WindowFlags flags = windowFlags(m_form);
+    if (m_window->windowFlags() != flags) m_window->setWindowFlags(flags);
+    // Placed on the first show; later shows keep where the user left the window.
+    applyFormGeometry(!m_shownOnce);
     m_window->setWindowModality(m_form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
-    m_window->adjustSize();
-    if (!m_shownOnce && m_form.CenterOnScreen()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
-        }
-    }
     m_shownOnce = true;
     m_window->show();
     m_window->raise();

@@ -54,7 +54,9 @@ private:
     void buildChildren(ui::Container& container, QWidget* parent);
     void nameByLabels(ui::Container& container);
     void showForm();
-    void applyFormGeometry();
+    // Sizes the window to the form; place: also moves it to the form's position or the centre.
+    void applyFormGeometry(bool place);
+    QSize clientSize() const;
     void onFormChanged(ui::Property property);
 
     ui::Form& m_form;

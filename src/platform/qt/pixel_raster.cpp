@@ -59,14 +59,15 @@ void PixelRaster::polyline(const QPointF* points, int count, int width, QRgb col
         QPointF a = points[i - 1];
         QPointF b = points[i];
         if (!clip(a, b, lo, hi)) continue;
-        segment(toPixel(a), toPixel(b), width);
+        segment(toPixel(a), toPixel(b), width, i == 1);
     }
     if (count == 1) square(toPixel(points[0]), width);
 }
 
-void PixelRaster::segment(QPoint from, QPoint to, int width) {
+void PixelRaster::segment(QPoint from, QPoint to, int width, bool startCap) {
     // Bresenham along the major axis, a span of the pen's width across it; squares at the ends
-    // close the gaps where thick segments meet at an angle.
+    // close the gaps where thick segments meet at an angle. A joint is capped once, by the segment
+    // that ends there.
     int x = from.x();
     int y = from.y();
     const int dx = std::abs(to.x() - x);
@@ -89,7 +90,7 @@ void PixelRaster::segment(QPoint from, QPoint to, int width) {
         }
     }
     if (width > 1) {
-        square(from, width);
+        if (startCap) square(from, width);
         square(to, width);
     }
 }

@@ -25,7 +25,7 @@ public:
 private:
     // Takes the image's current bits; false for an empty image.
     bool begin(QRgb color);
-    void segment(QPoint from, QPoint to, int width);
+    void segment(QPoint from, QPoint to, int width, bool startCap);
     void span(int x, int y, int width, bool vertical);
     void square(QPoint centre, int width);
     void setPixel(int x, int y) {

@@ -52,12 +52,14 @@ void QtSurface::setDeviceGeometry(QSize logicalPixels, qreal devicePixelRatio) {
     m_image = std::move(image);
     m_ratio = devicePixelRatio;
     m_sprites.clear();
+    m_layers.clear();
     updateScale();
 }
 
 void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
     m_widthTwips = widthTwips;
     m_heightTwips = heightTwips;
+    m_layers.clear();
     updateScale();
 }
 
@@ -75,7 +77,7 @@ int QtSurface::penDevicePixels() const { return std::max(1, static_cast<int>(std
 
 QPainter& QtSurface::painter(Color color) {
     if (!m_painter.isActive()) {
-        m_painter.begin(&m_image);
+        m_painter.begin(&target());
         // Device pixels throughout: the scale is ours, not the image's ratio.
         m_painter.resetTransform();
         m_painter.scale(1 / m_ratio, 1 / m_ratio);
@@ -104,7 +106,7 @@ void QtSurface::SetPen(int widthPixels, PenStyle style) {
 
 void QtSurface::Point(double x, double y, Color color) {
     const QPointF centre = toDevice(x, y);
-    PixelRaster(m_image).polyline(&centre, 1, penDevicePixels(), toRgb(color));
+    PixelRaster(target()).polyline(&centre, 1, penDevicePixels(), toRgb(color));
 }
 
 void QtSurface::Line(double x1, double y1, double x2, double y2, Color color) {
@@ -116,7 +118,7 @@ void QtSurface::Polyline(const std::vector<PointF>& points, Color color) {
     for (std::size_t i = 0; i < points.size(); ++i) m_devicePoints[i] = toDevice(points[i].x, points[i].y);
     const int count = static_cast<int>(m_devicePoints.size());
     if (m_penStyle == PenStyle::Solid) {
-        PixelRaster(m_image).polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
+        PixelRaster(target()).polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
         return;
     }
     painter(color).drawPolyline(m_devicePoints.data(), count);
@@ -130,7 +132,7 @@ void QtSurface::Dots(const std::vector<PointF>& centres, double radius, Color co
     const std::vector<QPoint>& offsets = sprite(radius * m_scaleX, penDevicePixels());
     m_devicePoints.resize(centres.size());
     for (std::size_t i = 0; i < centres.size(); ++i) m_devicePoints[i] = toDevice(centres[i].x, centres[i].y);
-    PixelRaster(m_image).stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
+    PixelRaster(target()).stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
 }
 
 const std::vector<QPoint>& QtSurface::sprite(double radiusDevice, int penDevice) {
@@ -153,6 +155,40 @@ const std::vector<QPoint>& QtSurface::sprite(double radiusDevice, int penDevice)
         for (int x = 0; x < stamp.width(); ++x)
             if (qAlpha(stamp.pixel(x, y)) > 0) offsets.emplace_back(x - half, y - half);
     return m_sprites.emplace(key, std::move(offsets)).first->second;
+}
+
+void QtSurface::BeginLayer(std::uint64_t key) {
+    endPainting();
+    if (m_layerImage.size() != m_image.size()) m_layerImage = QImage(m_image.size(), QImage::Format_ARGB32);
+    m_layerImage.fill(Qt::transparent);
+    m_layerKey = key;
+}
+
+void QtSurface::EndLayer() {
+    if (!m_layerKey) return;
+    endPainting();
+    // Nothing is antialiased, so a drawn pixel is opaque and the layer is a list of pixels: a
+    // few thousand for the graticule, set again in microseconds instead of hundreds of dotted lines.
+    std::vector<LayerPixel>& pixels = m_layers[*m_layerKey];
+    pixels.clear();
+    const std::ptrdiff_t stride = m_image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
+    for (int y = 0; y < m_layerImage.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(m_layerImage.constScanLine(y));
+        for (int x = 0; x < m_layerImage.width(); ++x)
+            if (qAlpha(row[x]) != 0) pixels.push_back({y * stride + x, row[x] | 0xff000000u});
+    }
+    const std::uint64_t key = *m_layerKey;
+    m_layerKey.reset();
+    DrawLayer(key);
+}
+
+bool QtSurface::DrawLayer(std::uint64_t key) {
+    auto found = m_layers.find(key);
+    if (found == m_layers.end() || m_layerKey) return false;
+    endPainting();
+    auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
+    for (const LayerPixel& pixel : found->second) bits[pixel.index] = pixel.color;
+    return true;
 }
 
 void QtSurface::Commit() {

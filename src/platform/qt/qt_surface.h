@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QPointF>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,8 +46,18 @@ public:
     void Circle(double x, double y, double radius, Color color) override;
     void Dots(const std::vector<PointF>& centres, double radius, Color color) override;
     void Commit() override;
+    bool DrawLayer(std::uint64_t key) override;
+    void BeginLayer(std::uint64_t key) override;
+    void EndLayer() override;
 
 private:
+    // One opaque pixel of a kept layer: its index in the image's pixels and its colour.
+    struct LayerPixel {
+        std::ptrdiff_t index;
+        QRgb color;
+    };
+    // Where drawing goes: the image, or the layer being drawn.
+    QImage& target() { return m_layerKey ? m_layerImage : m_image; }
     QPointF toDevice(double x, double y) const { return QPointF(x * m_scaleX, y * m_scaleY); }
     int penDevicePixels() const;
     QPainter& painter(Color color);
@@ -66,6 +79,9 @@ private:
     std::vector<QPointF> m_devicePoints;
     std::map<std::pair<int, int>, std::vector<QPoint>> m_sprites;
     std::function<void()> m_repaint;
+    QImage m_layerImage;
+    std::optional<std::uint64_t> m_layerKey;
+    std::unordered_map<std::uint64_t, std::vector<LayerPixel>> m_layers;
 };
 
 }  // namespace quarnix

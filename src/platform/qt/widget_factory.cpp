@@ -1,13 +1,16 @@
 #include "platform/qt/widget_factory.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -63,6 +66,36 @@ protected:
 private:
     ui::TextBox& m_model;
 };
+
+// Command buttons with the narrow margins of the windows' layouts, which leave a caption only a
+// few pixels on either side.
+class CompactButtonStyle : public QProxyStyle {
+public:
+    explicit CompactButtonStyle(const QString& baseKey) : QProxyStyle(baseKey) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_ButtonMargin) return 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* compactButtonStyle() {
+    static QPointer<QStyle> style;
+    if (!style) style = new CompactButtonStyle(QApplication::style()->name());
+    return style.data();
+}
+
+// Shrinks a button's font, half a point at a time down to 6 points, until its caption fits: the
+// layouts were made for a narrower font than most desktops have, and a cut caption says nothing.
+void fitCaption(QPushButton& button, const ui::Font& font) {
+    applyFont(button, font);
+    const int room = button.width() - 6;
+    if (room <= 0 || button.text().isEmpty()) return;
+    QFont fitted = button.font();
+    const QString text = withoutAccessKeys(button.text().toStdString());
+    while (QFontMetrics(fitted).horizontalAdvance(text) > room && fitted.pointSizeF() > 6)
+        fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
+    button.setFont(fitted);
+}
 
 // A caption as the accessible name; an empty one leaves the name given by the label beside it.
 void setAccessibleCaption(QWidget& widget, const std::string& caption) {
@@ -151,11 +184,15 @@ QWidget* WidgetFactory::create(ui::Control& control, QWidget* parent) {
 QWidget* WidgetFactory::createButton(ui::Button& button, QWidget* parent) {
     auto* widget = new QPushButton(parent);
     widget->setAutoDefault(false);
+    widget->setStyle(compactButtonStyle());
     QObject::connect(widget, &QPushButton::clicked, widget, [&button] { button.Press(); });
     bind(button, widget, false, [widget, &button](ui::Property property) {
-        if (property != ui::Property::Caption) return;
-        widget->setText(toQString(button.Caption()));
-        setAccessibleCaption(*widget, button.Caption());
+        if (property == ui::Property::Caption) {
+            widget->setText(toQString(button.Caption()));
+            setAccessibleCaption(*widget, button.Caption());
+        }
+        if (property == ui::Property::Caption || property == ui::Property::Font || property == ui::Property::Geometry)
+            fitCaption(*widget, button.GetFont());
     });
     return widget;
 }
@@ -287,6 +324,8 @@ QWidget* WidgetFactory::createProgressBar(ui::ProgressBar& bar, QWidget* parent)
 
 QWidget* WidgetFactory::createStatusBar(ui::StatusBar& bar) {
     QStatusBar* widget = m_window.statusBar();
+    // The windows have fixed sizes; a size grip would promise otherwise.
+    widget->setSizeGripEnabled(false);
     auto* text = new QLabel(widget);
     text->setObjectName(QStringLiteral("SimpleText"));
     text->setTextFormat(Qt::PlainText);

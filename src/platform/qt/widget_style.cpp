@@ -43,8 +43,17 @@ QString withoutAccessKeys(const std::string& caption) {
 }
 
 void applyFont(QWidget& widget, const ui::Font& font) {
-    QFont qfont(toQString(font.family));
-    if (font.family == "Sans Serif" || font.family == "MS Sans Serif") qfont.setStyleHint(QFont::SansSerif);
+    QFont qfont;
+    if (font.family == "Sans Serif" || font.family == "MS Sans Serif") {
+        // The windows are laid out for a narrow dialog font; the common desktop sans faces run
+        // wider and would cut captions off, so faces of Arial's widths come first.
+        qfont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                           QStringLiteral("Nimbus Sans"), QStringLiteral("Nimbus Sans L"), QStringLiteral("Helvetica"),
+                           QStringLiteral("DejaVu Sans")});
+        qfont.setStyleHint(QFont::SansSerif);
+    } else {
+        qfont.setFamily(toQString(font.family));
+    }
     qfont.setPointSizeF(font.pointSize > 0 ? font.pointSize : 8.25);
     qfont.setBold(font.bold);
     qfont.setItalic(font.italic);

@@ -1,0 +1,70 @@
+#include "platform/qt/qt_application.h"
+
+#include <QCoreApplication>
+#include <cassert>
+
+#include "link/quarnix_startup.h"
+#include "platform/qt/form_view.h"
+#include "platform/qt/qt_clock.h"
+#include "platform/qt/qt_device_finder.h"
+#include "platform/qt/qt_dialogs.h"
+#include "platform/qt/qt_event_queue.h"
+#include "platform/qt/qt_serial_port.h"
+#include "platform/qt/qt_settings.h"
+#include "program.h"
+
+namespace quarnix {
+
+QtApplication::QtApplication() : QtApplication(Overrides{}) {}
+
+QtApplication::QtApplication(const Overrides& overrides)
+    : m_devices(std::make_unique<QtDeviceFinder>()),
+      m_clock(std::make_unique<QtClock>()),
+      m_events(std::make_unique<QtEventQueue>()) {
+    if (!overrides.port) m_qtPort = std::make_unique<QtSerialPort>();
+    if (!overrides.settings) m_qtSettings = std::make_unique<QtSettings>();
+    if (!overrides.dialogs) m_qtDialogs = std::make_unique<QtDialogs>();
+    SerialPort& port = overrides.port ? *overrides.port : *m_qtPort;
+    SettingsStore& settings = overrides.settings ? *overrides.settings : *m_qtSettings;
+    Dialogs& dialogs = overrides.dialogs ? *overrides.dialogs : *m_qtDialogs;
+    m_prog = std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs});
+    // Views before start-up, so that the splash window appears when start-up shows it.
+    for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));
+    watchMainWindow();
+}
+
+// The views go first: they observe the forms of the program.
+QtApplication::~QtApplication() { m_views.clear(); }
+
+FormView& QtApplication::view(const ui::Form& form) const {
+    for (const auto& view : m_views)
+        if (&view->form() == &form) return *view;
+    assert(false && "every window of the program has a view");
+    return *m_views.front();
+}
+
+void QtApplication::watchMainWindow() {
+    m_prog->MainPanel.AddObserver([this](ui::Control& control, ui::Property property) {
+        if (property != ui::Property::Visible) return;
+        if (control.Visible()) {
+            m_mainWindowShown = true;
+        } else if (m_mainWindowShown && !m_finished) {
+            // Windows are hidden, never closed: the program ends when the main window has gone.
+            m_finished = true;
+            if (m_inEventLoop) QCoreApplication::exit(0);
+        }
+    });
+}
+
+void QtApplication::Start() { Quarnix_Startup(*m_prog).Main(); }
+
+int QtApplication::Run() {
+    Start();
+    if (m_finished) return 0;
+    m_inEventLoop = true;
+    const int code = QCoreApplication::exec();
+    m_inEventLoop = false;
+    return code;
+}
+
+}  // namespace quarnix
