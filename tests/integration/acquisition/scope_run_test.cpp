@@ -204,8 +204,8 @@ TEST_F(ScopeRunTest, MovingAFrontEndControlDuringARunStopsSendsOnlyItClearsAndRe
     ASSERT_GT(moveAt, 0u);
     // From the move to the re-arm: stop, the new offset DAC word, the arm; nothing else.
     std::vector<Bytes> sent(port.Frames.begin() + static_cast<std::ptrdiff_t>(moveAt), port.Frames.end());
-    // Polls for the record in flight may go out around the move.
-    std::erase_if(sent, [](const Bytes& f) { return f[0] == 23; });
+    // The record in flight may still be polled for and read around the move.
+    std::erase_if(sent, [](const Bytes& f) { return f[0] == 23 || (f[0] >= 34 && f[0] <= 36); });
     auto rearm = std::find(sent.begin(), sent.end(), Bytes{9});
     ASSERT_NE(rearm, sent.end());
     sent.erase(rearm + 1, sent.end());
