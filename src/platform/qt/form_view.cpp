@@ -1,7 +1,6 @@
 #include "platform/qt/form_view.h"
 
 #include <QGuiApplication>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -179,14 +178,13 @@ void FormView::onFormChanged(ui::Property property) {
 }
 
 void FormView::applyFormGeometry(bool place) {
-    // The form's size is its client area here: the menu and status bars come on top of it.
-    const QSize client(m_scale.toPixelsX(m_form.Width()), m_scale.toPixelsY(m_form.Height()));
-    if (fixedSize(m_form.GetBorderStyle())) {
-        m_client->setFixedSize(client);
-        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    } else {
-        m_client->setMinimumSize(client);
-    }
+    // The form's size is the whole window but the system's title bar and borders: menu bar and
+    // status line take their height from it, and the client area gets the rest.
+    const QSize outer(m_scale.toPixelsX(m_form.Width()), m_scale.toPixelsY(m_form.Height()));
+    if (fixedSize(m_form.GetBorderStyle()))
+        m_window->setFixedSize(outer);
+    else
+        m_window->setMinimumSize(outer);
     m_window->adjustSize();
     if (!place) return;
     if (!m_form.CenterOnScreen()) {

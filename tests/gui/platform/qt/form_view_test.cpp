@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -135,7 +136,11 @@ TEST_F(FormViewTest, GeometryIsTwipsInLogicalPixels) {
     EXPECT_EQ(widget<QRadioButton>("Coupling(2)")->geometry(), QRect(8, 40, 100, 17));
     form.Run.Move(1500, 300);
     EXPECT_EQ(widget<QPushButton>("Run")->pos(), QPoint(100, 20));
-    EXPECT_EQ(view.window()->centralWidget()->size(), QSize(400, 333));
+    // The form's size is the whole window: menu bar and status line take their part of it.
+    QMainWindow& window = *view.window();
+    EXPECT_EQ(window.size(), QSize(400, 333));
+    EXPECT_EQ(window.centralWidget()->width(), 400);
+    EXPECT_EQ(window.centralWidget()->height() + window.menuBar()->height() + window.statusBar()->height(), 333);
 }
 
 TEST_F(FormViewTest, ModelChangesShowInTheWidgets) {
