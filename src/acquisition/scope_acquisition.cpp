@@ -65,7 +65,14 @@ void ScopeAcquisition::RunScan_Click() {
 
 void ScopeAcquisition::StopScan_Click() {
     m_panel.ScanRunning = false;
-    m_prog.Link.SendCommand(kStop);
+    // Inside a wait for a reply, a frame of its own would throw that reply away (the link empties
+    // the buffer before each frame) and leave the loop waiting for a byte that never comes. The
+    // loop then sends the stop itself as it leaves, right after the exchange in progress.
+    if (m_loopActive && !m_atSafePoint) {
+        m_stopPending = true;
+    } else {
+        m_prog.Link.SendCommand(kStop);
+    }
     // The spectrum needs a real-time base; X/Y keeps it off.
     if (m_panel.ScopeMode.Value() && m_prog.TimeBaseIndex >= 5 && !m_panel.ModeXY.Checked())
         m_panel.DoFFT.setEnabled(true);
@@ -77,7 +84,9 @@ void ScopeAcquisition::StopScan_Click() {
     LockDisplayControls(false);
 }
 
-void ScopeAcquisition::ClearData_Click() {
+void ScopeAcquisition::ClearData_Click() { clearData(false); }
+
+void ScopeAcquisition::clearData(bool fromLoop) {
     m_panel.AcqCount.setCaption("0");
     for (int column : {2, 4}) {
         for (int row = 1; row <= kClearedRows; ++row) {
@@ -90,7 +99,11 @@ void ScopeAcquisition::ClearData_Click() {
     // One redraw without persistence, so the cleared traces really disappear.
     const int persistence = m_panel.Persistence.Value();
     m_panel.Persistence.setValue(0);
-    m_prog.Events.Yield();
+    if (fromLoop) {
+        loopYield();
+    } else {
+        m_prog.Events.Yield();
+    }
     m_panel.UpdatePlot();
     m_panel.Persistence.setValue(persistence);
     if (m_panel.ScanRunning) RedrawPending = true;
@@ -129,7 +142,24 @@ void ScopeAcquisition::LockDisplayControls(bool LockFlag) {
 
 // ---- The loop ----
 
+void ScopeAcquisition::loopYield() {
+    m_atSafePoint = true;
+    m_prog.Events.Yield();
+    m_atSafePoint = false;
+}
+
 void ScopeAcquisition::RunScan_ScopeMode() {
+    m_loopActive = true;
+    m_stopPending = false;
+    runLoop();
+    m_loopActive = false;
+    if (m_stopPending) {
+        m_stopPending = false;
+        m_prog.Link.SendCommand(kStop);
+    }
+}
+
+void ScopeAcquisition::runLoop() {
     m_loop = LoopState{};
     m_loop.NoiseReject_old = m_panel.NoiseReject.Value() + 1;
     m_loop.lastXY = m_panel.ModeXY.Value() + 1;
@@ -173,7 +203,7 @@ void ScopeAcquisition::leaveRun() {
 }
 
 bool ScopeAcquisition::pollPass() {
-    m_prog.Events.Yield();
+    loopYield();
     if (!m_panel.ScanRunning) return false;
     UpdatePreTrigger();
     UpdateDisplayMode();
@@ -189,7 +219,7 @@ bool ScopeAcquisition::pollPass() {
     UpdateSignalGen();
     // Stop may have run inside one of the exchanges above; do not arm again after it.
     if (!m_panel.ScanRunning) return false;
-    if (s.SetupChanged) ClearData_Click();
+    if (s.SetupChanged) clearData(true);
     if (s.SetupChanged || s.armPending) {
         if (spectrumOn()) {
             m_prog.Link.SendCommand(kArmSpectrum, s.spectrumChannel);
@@ -270,7 +300,7 @@ void ScopeAcquisition::UpdateDisplayMode() {
     if (xy == s.lastXY && m_panel.DoFFT.Value() == s.lastFFT && m_prog.TimeBaseIndex == s.lastTimeBase) return;
     s.SetupChanged = true;
     RedrawPending = true;
-    ClearData_Click();
+    clearData(true);
     if (xy != s.lastXY) applyDisplayModeControls(xy == 1);
     // Entering X/Y may just have switched the spectrum off.
     s.lastTimeBase = m_prog.TimeBaseIndex;

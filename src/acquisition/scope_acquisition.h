@@ -82,6 +82,12 @@ private:
 
     // One poll pass; true when the instrument reports a finished record.
     bool pollPass();
+    // The loop's own yields, between exchanges with the instrument: the one place a handler may
+    // use the link at once while the loop runs.
+    void loopYield();
+    void clearData(bool fromLoop);
+    // Runs the loop; every way out passes through RunScan_ScopeMode's clean-up.
+    void runLoop();
     void applyFrontEnd();
     void UpdatePreTrigger();
     void UpdateDisplayMode();
@@ -101,6 +107,10 @@ private:
     Program& m_prog;
     MainPanel& m_panel;
     LoopState m_loop;
+    bool m_loopActive = false;
+    bool m_atSafePoint = false;
+    // Stop was pressed inside an exchange; its command 6 goes out when the loop has left.
+    bool m_stopPending = false;
 };
 
 }  // namespace quarnix

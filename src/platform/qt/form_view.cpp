@@ -1,9 +1,11 @@
 #include "platform/qt/form_view.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "platform/qt/form_window.h"
@@ -177,14 +179,29 @@ void FormView::onFormChanged(ui::Property property) {
     }
 }
 
+QSize FormView::clientSize() const {
+    // The form's size holds its menu bar and its status bar, which Qt keeps outside the client
+    // area; yet the client never gets smaller than what its controls need.
+    int height = m_scale.toPixelsY(m_form.Height());
+    if (QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        height -= bar->sizeHint().height();
+    if (QStatusBar* bar = m_window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        height -= bar->sizeHint().height();
+    int needed = 0;
+    for (const ui::Control* child : m_form.Children())
+        if (child->Kind() != ui::ControlKind::StatusBar && child->Kind() != ui::ControlKind::Timer)
+            needed = std::max(needed, m_scale.toPixelsY(child->Top() + child->Height()));
+    return QSize(m_scale.toPixelsX(m_form.Width()), std::max(height, needed));
+}
+
 void FormView::applyFormGeometry(bool place) {
-    // The form's size is the whole window but the system's title bar and borders: menu bar and
-    // status line take their height from it, and the client area gets the rest.
-    const QSize outer(m_scale.toPixelsX(m_form.Width()), m_scale.toPixelsY(m_form.Height()));
-    if (fixedSize(m_form.GetBorderStyle()))
-        m_window->setFixedSize(outer);
-    else
-        m_window->setMinimumSize(outer);
+    const QSize client = clientSize();
+    if (fixedSize(m_form.GetBorderStyle())) {
+        m_client->setFixedSize(client);
+        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        m_client->setMinimumSize(client);
+    }
     m_window->adjustSize();
     if (!place) return;
     if (!m_form.CenterOnScreen()) {

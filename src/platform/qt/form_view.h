@@ -56,6 +56,7 @@ private:
     void showForm();
     // Sizes the window to the form; place: also moves it to the form's position or the centre.
     void applyFormGeometry(bool place);
+    QSize clientSize() const;
     void onFormChanged(ui::Property property);
 
     ui::Form& m_form;

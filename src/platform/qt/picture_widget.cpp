@@ -56,7 +56,15 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     // Moved to a screen of another pixel ratio: re-size the image (the old picture, scaled, stays
     // until the next frame) so it maps one to one onto device pixels again.
     if (m_surface->devicePixelRatio() != devicePixelRatioF()) syncDeviceGeometry();
-    painter.drawImage(QPointF(0, 0), m_surface->image());
+    const QImage& image = m_surface->image();
+    painter.drawImage(QPointF(0, 0), image);
+    // A surface attached from outside may be smaller than the widget; the rest is background.
+    const QSizeF shown = image.deviceIndependentSize();
+    if (shown.width() < width())
+        painter.fillRect(QRectF(shown.width(), 0, width() - shown.width(), height()), palette().color(QPalette::Base));
+    if (shown.height() < height())
+        painter.fillRect(QRectF(0, shown.height(), width(), height() - shown.height()),
+                         palette().color(QPalette::Base));
 }
 
 void PictureWidget::resizeEvent(QResizeEvent* event) {

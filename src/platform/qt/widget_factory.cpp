@@ -324,6 +324,8 @@ QWidget* WidgetFactory::createProgressBar(ui::ProgressBar& bar, QWidget* parent)
 
 QWidget* WidgetFactory::createStatusBar(ui::StatusBar& bar) {
     QStatusBar* widget = m_window.statusBar();
+    // The windows have fixed sizes; a size grip would promise otherwise.
+    widget->setSizeGripEnabled(false);
     auto* text = new QLabel(widget);
     text->setObjectName(QStringLiteral("SimpleText"));
     text->setTextFormat(Qt::PlainText);

@@ -298,6 +298,7 @@ TEST_F(ScopeRunTest, StopDuringABlockTransferEndsTheRunAndKeepsTheShownRecord) {
     ASSERT_EQ(before.size(), 800u);
     for (int row = 1; row <= 800; ++row) ASSERT_EQ(prog().TraceData(row, 2), before[row - 1]) << row;
     EXPECT_FALSE(prog().Link.LinkLost());
+    EXPECT_EQ(rig().port.Frames.back(), Bytes{6}) << "the instrument is stopped last";
 }
 
 TEST_F(ScopeRunTest, LinkDyingDuringARunEndsItWithOneMessageAndFreesTheWindow) {

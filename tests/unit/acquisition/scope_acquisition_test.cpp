@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_instrument.h"
 #include "support/program_rig.h"
 
 namespace quarnix {
@@ -117,6 +118,50 @@ TEST_F(ScopeAcquisitionTest, StopSendsStopAndFreesTheSpectrumAtRealTimeBases) {
         EXPECT_EQ(port.Frames().back().bytes, Bytes{6});
         EXPECT_EQ(panel.DoFFT.Enabled(), c.fftEnabled) << c.timeBase << c.xy;
     }
+}
+
+}  // namespace
+}  // namespace quarnix
+
+namespace quarnix {
+namespace {
+
+// A run against a scripted peer that answers identity and record and acks everything; the test
+// decides what the record poll (23) gets.
+class ScopeLoopTest : public ::testing::Test {
+protected:
+    ScopeLoopTest() {
+        rig.devices.AddDevice(SerialDevice{"/dev/ttyUSB0", 1, true});
+        port.SetResponder([this](const Bytes& frame) {
+            if (frame[0] == 23 && OnPoll) return OnPoll();
+            return unit.respond(frame);
+        });
+        rig.startUp();
+    }
+    test::ProgramRig rig;
+    test::ScriptedPort& port = *rig.scriptedPort();
+    test::FakeInstrument unit;
+    std::function<Bytes()> OnPoll;
+    Program& prog = rig.prog();
+    MainPanel& panel = prog.MainPanel;
+};
+
+TEST_F(ScopeLoopTest, StopArrivingWithAPollReplyDoesNotLoseTheLink) {
+    ASSERT_NE(prog.ComPortNo, -1);
+    // The reply and the click are handled in the same pass of the event loop, as Qt may do.
+    OnPoll = [this] {
+        rig.events.Post([this] {
+            port.Feed({0});
+            panel.StopScan.Press();
+        });
+        return Bytes{};
+    };
+    panel.RunCont.Select();
+    panel.RunScan.Press();
+    EXPECT_FALSE(panel.ScanRunning);
+    EXPECT_FALSE(prog.Link.LinkLost());
+    EXPECT_TRUE(panel.RunScan.Enabled());
+    EXPECT_EQ(port.Frames().back().bytes, Bytes{6}) << "the instrument is stopped last";
 }
 
 }  // namespace
