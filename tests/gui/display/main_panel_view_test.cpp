@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "../platform/qt_test_app.h"
 #include "platform/qt/form_view.h"
@@ -14,6 +15,34 @@
 
 namespace quarnix::test {
 namespace {
+
+void saveScreenshots(Program& prog, FormView& view, const std::string& name) {
+    MainPanel& mp = prog.MainPanel;
+    auto shoot = [&](const std::string& file) {
+        mp.UpdatePlot();
+        QApplication::processEvents();
+        view.window()->grab().save(QString::fromStdString(file));
+    };
+    for (int r = 1; r <= 2000; ++r) {
+        prog.TraceData(r, 2) = 70 + 15 * std::sin(r * 2 * M_PI / 50);
+        prog.TraceData(r, 4) = 30 + 12 * (((r / 25) % 2) ? 1 : -1);
+    }
+    shoot(name + ".png");
+    mp.ModeXY.setValue(1);
+    for (int r = 1; r <= 2000; ++r) {
+        prog.TraceData(r, 1) = 50 + 30 * std::cos(r * 2 * M_PI / 200);
+        prog.TraceData(r, 2) = 50 + 30 * std::sin(r * 4 * M_PI / 200);
+    }
+    shoot(name + "_xy.png");
+    mp.ModeXY.setValue(0);
+    mp.DoFFT.setValue(1);
+    for (int r = 1; r <= 512; ++r) {
+        prog.TraceData(r, 2) =
+            10 + 70 * std::exp(-std::pow((r - 40) / 3.0, 2)) + 25 * std::exp(-std::pow((r - 120) / 3.0, 2));
+        prog.TraceData(r, 4) = 8 + 50 * std::exp(-std::pow((r - 80) / 4.0, 2));
+    }
+    shoot(name + "_spectrum.png");
+}
 
 // The main window rendered offscreen: the CH1 trace is red and the CH2 trace blue exactly where
 // TraceData puts them.
@@ -52,16 +81,9 @@ TEST(MainPanelView, TracesAppearInTheirColoursWhereTraceDataPutsThem) {
         EXPECT_TRUE(colourNear(x, rowOf(25), qRgb(0, 0, 255))) << x;
         EXPECT_FALSE(colourNear(x, rowOf(60), qRgb(255, 0, 0))) << x;
     }
-    // For a look at the whole window: QUARNIX_SCREENSHOT=file.png saves it with a test pattern.
-    if (const char* path = std::getenv("QUARNIX_SCREENSHOT")) {
-        for (int r = 1; r <= 2000; ++r) {
-            prog.TraceData(r, 2) = 70 + 15 * std::sin(r * 2 * M_PI / 50);
-            prog.TraceData(r, 4) = 30 + 12 * (((r / 25) % 2) ? 1 : -1);
-        }
-        mp.UpdatePlot();
-        QApplication::processEvents();
-        view.window()->grab().save(path);
-    }
+    // For a look at the whole window: QUARNIX_SCREENSHOT=name saves name.png (idle, test pattern,
+    // cursors on), name_spectrum.png and name_xy.png.
+    if (const char* path = std::getenv("QUARNIX_SCREENSHOT")) saveScreenshots(prog, view, path);
 }
 
 }  // namespace

@@ -48,9 +48,14 @@ TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
     EXPECT_EQ(mp.Plot_Display.Height(), 7575);
     EXPECT_EQ(mp.Width(), 15330);
     EXPECT_EQ(mp.Height(), 9495);
+    // The form's size is the whole window; the client area is what the menu bar (21 pixels) and the
+    // status line (22) leave, and a few pixels stay free for a taller menu bar.
+    constexpr int kClientHeight = 9495 - (21 + 22) * 15;
     for (const ui::Control* c : mp.Children()) {
-        if (!placed(*c)) continue;
-        EXPECT_LE(c->Left() + c->Width(), 15330 - 120) << c->ObjectName();
+        if (!placed(*c) || c->Kind() == ui::ControlKind::StatusBar) continue;
+        EXPECT_GE(c->Left(), 60) << c->ObjectName();
+        EXPECT_LE(c->Left() + c->Width(), 15330 - 60) << c->ObjectName();
+        EXPECT_LE(c->Top() + c->Height(), kClientHeight - 120) << c->ObjectName();
     }
 }
 
