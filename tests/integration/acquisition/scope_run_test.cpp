@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -99,6 +100,9 @@ TEST_F(ScopeRunTest, NoAvgSingleShotShowsTheSineInVoltsAtEveryKindOfTimeBase) {
         runSingle(0);
         EXPECT_EQ(panel().AcqCount.Caption(), "1");
         EXPECT_EQ(framesWithCode(9), 1) << "one record armed";
+        const Bytes tuning{42, static_cast<std::uint8_t>(prog().LevelCompensation.GetOsctune())};
+        EXPECT_NE(std::find(rig().port.Frames.begin(), rig().port.Frames.end(), tuning), rig().port.Frames.end())
+            << "Run trims the clock";
         EXPECT_FALSE(panel().ScanRunning);
         EXPECT_TRUE(panel().RunScan.Enabled());
         const SineReading sine = readSine(1, 800);
