@@ -26,6 +26,7 @@ constexpr int kClearedRows = 1000;
 constexpr double kEmpty = -1000;
 // From 1 ms per sample on, every record is drawn as soon as it is processed.
 constexpr double kDrawAtOnceSecondsPerSample = 0.001;
+constexpr double kLongestSamplingWaitSeconds = 0.05;
 
 }  // namespace
 
@@ -221,15 +222,33 @@ bool ScopeAcquisition::pollPass() {
     if (!m_panel.ScanRunning) return false;
     if (s.SetupChanged) clearData(true);
     if (s.SetupChanged || s.armPending) {
+        const std::int64_t armedNs = m_prog.SystemClock.NowNanoseconds();
         if (spectrumOn()) {
             m_prog.Link.SendCommand(kArmSpectrum, s.spectrumChannel);
         } else {
             m_prog.Link.SendCommand(kArmScope);
         }
         s.armPending = false;
+        waitForSampling(armedNs);
     }
     s.SetupChanged = false;
     return m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength) >= 1;
+}
+
+void ScopeAcquisition::waitForSampling(std::int64_t armedNs) {
+    // A poll before the record can be complete only costs a round trip; waiting out the sampling
+    // time (in the event loop, so the window stays live) saves those polls. Only short records are
+    // waited for, so a control moved meanwhile still takes effect at once to the eye.
+    const int samples = spectrumOn() ? 8 * m_prog.BlockLength : m_prog.RecordPoints;
+    const double seconds = samples * m_prog.SecondsPerSample;
+    if (seconds <= 0 || seconds > kLongestSamplingWaitSeconds) return;
+    const std::int64_t until = armedNs + static_cast<std::int64_t>(seconds * 1e9);
+    m_atSafePoint = true;
+    for (std::int64_t now = m_prog.SystemClock.NowNanoseconds(); m_panel.ScanRunning && now < until;
+         now = m_prog.SystemClock.NowNanoseconds()) {
+        m_prog.Events.WaitForEvents(static_cast<int>((until - now + 999'999) / 1'000'000));
+    }
+    m_atSafePoint = false;
 }
 
 void ScopeAcquisition::applyFrontEnd() {

@@ -88,6 +88,8 @@ private:
     void clearData(bool fromLoop);
     // Runs the loop; every way out passes through RunScan_ScopeMode's clean-up.
     void runLoop();
+    // Waits, yielding, until a record armed at armedNs can be complete.
+    void waitForSampling(std::int64_t armedNs);
     void applyFrontEnd();
     void UpdatePreTrigger();
     void UpdateDisplayMode();

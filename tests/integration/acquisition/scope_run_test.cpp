@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -99,6 +100,9 @@ TEST_F(ScopeRunTest, NoAvgSingleShotShowsTheSineInVoltsAtEveryKindOfTimeBase) {
         runSingle(0);
         EXPECT_EQ(panel().AcqCount.Caption(), "1");
         EXPECT_EQ(framesWithCode(9), 1) << "one record armed";
+        const Bytes tuning{42, static_cast<std::uint8_t>(prog().LevelCompensation.GetOsctune())};
+        EXPECT_NE(std::find(rig().port.Frames.begin(), rig().port.Frames.end(), tuning), rig().port.Frames.end())
+            << "Run trims the clock";
         EXPECT_FALSE(panel().ScanRunning);
         EXPECT_TRUE(panel().RunScan.Enabled());
         const SineReading sine = readSine(1, 800);
@@ -204,8 +208,8 @@ TEST_F(ScopeRunTest, MovingAFrontEndControlDuringARunStopsSendsOnlyItClearsAndRe
     ASSERT_GT(moveAt, 0u);
     // From the move to the re-arm: stop, the new offset DAC word, the arm; nothing else.
     std::vector<Bytes> sent(port.Frames.begin() + static_cast<std::ptrdiff_t>(moveAt), port.Frames.end());
-    // Polls for the record in flight may go out around the move.
-    std::erase_if(sent, [](const Bytes& f) { return f[0] == 23; });
+    // The record in flight may still be polled for and read around the move.
+    std::erase_if(sent, [](const Bytes& f) { return f[0] == 23 || (f[0] >= 34 && f[0] <= 36); });
     auto rearm = std::find(sent.begin(), sent.end(), Bytes{9});
     ASSERT_NE(rearm, sent.end());
     sent.erase(rearm + 1, sent.end());
