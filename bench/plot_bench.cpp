@@ -6,10 +6,25 @@
 
 #include <QGuiApplication>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "platform/qt/qt_surface.h"
 #include "program.h"
 #include "support/program_rig.h"
+
+// Every operator new of the process is counted, Qt's included, to show what a frame allocates.
+namespace {
+long g_allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -64,7 +79,10 @@ void BM_UpdatePlot(benchmark::State& state, Option option) {
     // The handlers above may have cleared or rescaled TraceData; the pattern goes in last.
     fillTestPattern(prog);
     mp.UpdatePlot();
+    const long before = g_allocations;
     for (auto _ : state) mp.UpdatePlot();
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations()));
     mp.Plot_Display.AttachSurface(nullptr);
 }
 BENCHMARK_CAPTURE(BM_UpdatePlot, lines, Option::Lines)->Unit(benchmark::kMicrosecond);

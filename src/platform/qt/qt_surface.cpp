@@ -84,8 +84,15 @@ QPainter& QtSurface::painter(Color color) {
         m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setBrush(Qt::NoBrush);
     }
-    QPen pen(toQColor(color), penDevicePixels(), toQt(m_penStyle), Qt::FlatCap, Qt::MiterJoin);
-    m_painter.setPen(pen);
+    // Pens are kept: making one allocates, and a frame sets a dozen.
+    const PenKey key{toRgb(color), penDevicePixels(), static_cast<int>(m_penStyle)};
+    auto found = m_pens.find(key);
+    if (found == m_pens.end()) {
+        if (m_pens.size() >= 64) m_pens.clear();
+        found =
+            m_pens.emplace(key, QPen(toQColor(color), key.width, toQt(m_penStyle), Qt::FlatCap, Qt::MiterJoin)).first;
+    }
+    m_painter.setPen(found->second);
     return m_painter;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPointF>
 #include <QSize>
 #include <cstdint>
@@ -78,6 +79,13 @@ private:
     Color m_background = kWindowBackground;
     std::vector<QPointF> m_devicePoints;
     std::map<std::pair<int, int>, std::vector<QPoint>> m_sprites;
+    struct PenKey {
+        QRgb color;
+        int width;
+        int style;
+        friend auto operator<=>(const PenKey&, const PenKey&) = default;
+    };
+    std::map<PenKey, QPen> m_pens;
     std::function<void()> m_repaint;
     QImage m_layerImage;
     std::optional<std::uint64_t> m_layerKey;
