@@ -434,6 +434,10 @@ TEST_F(FormViewTest, TimerRunsWhileEnabledWithAnInterval) {
     EXPECT_GE(ticks, 1);
     form.Tick.setTimerEnabled(false);
     EXPECT_FALSE(timer->isActive());
+    form.Tick.setTimerEnabled(true);
+    EXPECT_TRUE(timer->isActive());
+    form.Tick.setEnabled(false);
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
