@@ -414,7 +414,8 @@ void ScopeAcquisition::ScaleRecord() {
     for (int ch = 1; ch <= 2; ++ch)
         zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(s.AmpGain_old[ch], 0, 6), fe.CouplingIndex[ch]);
     const double f1 = s.ScaleFactorY[1], f2 = s.ScaleFactorY[2];
-    const bool rotate = m_panel.PreTriggerMode.Checked() && (m_panel.TriggerCH1.Value() || m_panel.TriggerCH2.Value());
+    // The modes the record was taken in, not what the controls say now.
+    const bool rotate = s.lastPreTrigger == 1 && (s.TriggerSource_old == 1 || s.TriggerSource_old == 2);
     if (rotate) {
         // A circular record: the sample after the reported position goes to row (position setting + 3).
         const int points = m_prog.RecordPoints;

@@ -34,6 +34,39 @@ double windowFactor(int filter, int i, int m) {
     }
 }
 
+// One radix-2 squared butterfly block over four quarters a, b, c, d of h points each. The quarters
+// never overlap, which the restrict qualifiers tell the compiler so that it can vectorise.
+void radix22(double* __restrict ar, double* __restrict ai, double* __restrict br, double* __restrict bi,
+             double* __restrict cr, double* __restrict ci, double* __restrict dr, double* __restrict di,
+             const double* __restrict w1c, const double* __restrict w1s, const double* __restrict w2c,
+             const double* __restrict w2s, int h) {
+    for (int j = 0; j < h; ++j) {
+        // First stage (half size h): b and d times W1.
+        const double tbr = w1c[j] * br[j] - w1s[j] * bi[j], tbi = w1c[j] * bi[j] + w1s[j] * br[j];
+        const double tdr = w1c[j] * dr[j] - w1s[j] * di[j], tdi = w1c[j] * di[j] + w1s[j] * dr[j];
+        const double a1r = ar[j] + tbr, a1i = ai[j] + tbi, b1r = ar[j] - tbr, b1i = ai[j] - tbi;
+        const double c1r = cr[j] + tdr, c1i = ci[j] + tdi, d1r = cr[j] - tdr, d1i = ci[j] - tdi;
+        // Second stage (half size 2h): c1 times W2, d1 times W2 * -j.
+        const double ur = w2c[j] * c1r - w2s[j] * c1i, ui = w2c[j] * c1i + w2s[j] * c1r;
+        const double er = w2c[j] * d1r - w2s[j] * d1i, ei = w2c[j] * d1i + w2s[j] * d1r;
+        ar[j] = a1r + ur, ai[j] = a1i + ui;
+        cr[j] = a1r - ur, ci[j] = a1i - ui;
+        br[j] = b1r + ei, bi[j] = b1i - er;
+        dr[j] = b1r - ei, di[j] = b1i + er;
+    }
+}
+
+// One radix-2 butterfly block over two halves p, q of h points each.
+void radix2(double* __restrict pr, double* __restrict pi, double* __restrict qr, double* __restrict qi,
+            const double* __restrict wc, const double* __restrict ws, int h) {
+    for (int j = 0; j < h; ++j) {
+        const double tr = wc[j] * qr[j] - ws[j] * qi[j];
+        const double ti = wc[j] * qi[j] + ws[j] * qr[j];
+        qr[j] = pr[j] - tr, qi[j] = pi[j] - ti;
+        pr[j] += tr, pi[j] += ti;
+    }
+}
+
 bool isWindowed(int filter) { return filter >= FFT::kHamming && filter <= FFT::kBlackman; }
 
 }  // namespace
@@ -115,40 +148,14 @@ void FFT::butterflies(double* re, double* im, int n, const ComplexTables& t) {
         const double* w2c = t.twCos.data() + 2 * h;
         const double* w2s = t.twSin.data() + 2 * h;
         for (int g = 0; g < n; g += 4 * h) {
-            double* r0 = re + g;
-            double* i0 = im + g;
-            for (int j = 0; j < h; ++j) {
-                const int ja = j, jb = j + h, jc = j + 2 * h, jd = j + 3 * h;
-                // First stage (half size h): b and d times W1.
-                const double br = w1c[j] * r0[jb] - w1s[j] * i0[jb], bi = w1c[j] * i0[jb] + w1s[j] * r0[jb];
-                const double dr = w1c[j] * r0[jd] - w1s[j] * i0[jd], di = w1c[j] * i0[jd] + w1s[j] * r0[jd];
-                const double a1r = r0[ja] + br, a1i = i0[ja] + bi, b1r = r0[ja] - br, b1i = i0[ja] - bi;
-                const double c1r = r0[jc] + dr, c1i = i0[jc] + di, d1r = r0[jc] - dr, d1i = i0[jc] - di;
-                // Second stage (half size 2h): c1 times W2, d1 times W2 * -j.
-                const double cr = w2c[j] * c1r - w2s[j] * c1i, ci = w2c[j] * c1i + w2s[j] * c1r;
-                const double er = w2c[j] * d1r - w2s[j] * d1i, ei = w2c[j] * d1i + w2s[j] * d1r;
-                r0[ja] = a1r + cr, i0[ja] = a1i + ci;
-                r0[jc] = a1r - cr, i0[jc] = a1i - ci;
-                r0[jb] = b1r + ei, i0[jb] = b1i - er;
-                r0[jd] = b1r - ei, i0[jd] = b1i + er;
-            }
+            radix22(re + g, im + g, re + g + h, im + g + h, re + g + 2 * h, im + g + 2 * h, re + g + 3 * h,
+                    im + g + 3 * h, w1c, w1s, w2c, w2s, h);
         }
     }
     for (; h < n; h *= 2) {
         const double* wc = t.twCos.data() + h;
         const double* ws = t.twSin.data() + h;
-        for (int g = 0; g < n; g += 2 * h) {
-            double* pr = re + g;
-            double* pi = im + g;
-            double* qr = pr + h;
-            double* qi = pi + h;
-            for (int j = 0; j < h; ++j) {
-                const double tr = wc[j] * qr[j] - ws[j] * qi[j];
-                const double ti = wc[j] * qi[j] + ws[j] * qr[j];
-                qr[j] = pr[j] - tr, qi[j] = pi[j] - ti;
-                pr[j] += tr, pi[j] += ti;
-            }
-        }
+        for (int g = 0; g < n; g += 2 * h) radix2(re + g, im + g, re + g + h, im + g + h, wc, ws, h);
     }
 }
 

@@ -65,9 +65,13 @@ void LevelCompensation::UpdateCompensationTable() {
         const int first = (ch - 1) * 7;
         auto value = [&](int column, int row) { return ParseNumber(TableColumn(first + column)[row].Text()); };
         for (int row = 0; row <= 6; ++row) {
+            // No gain correction here: the offset DAC acts before the gain stage, so its effect on
+            // the reading already carries the unit's gain, which ScaleFactorY takes out of the shown
+            // trace. Dividing by it here as well would move the trace 1 / GainCorrection as far as
+            // its zero marker, and a shifted trace would read wrong volts.
             for (int k = 0; k < 4; ++k)
                 m_prog.OffsetStepTable(ch, row, k) =
-                    offsetMax == 0 ? 0 : 20000.0 / offsetMax * kSourceFactor[k] / gain / kRowDivisor[row];
+                    offsetMax == 0 ? 0 : 20000.0 / offsetMax * kSourceFactor[k] / kRowDivisor[row];
             m_prog.DACZeroTable(ch, row, 0) = value(0, row);
             m_prog.DACZeroTable(ch, row, 1) = value(2, row);
             m_prog.DACZeroTable(ch, row, 2) = value(4, row);

@@ -325,5 +325,21 @@ TEST_F(ScopeRunTest, LinkDyingDuringARunEndsItWithOneMessageAndFreesTheWindow) {
     EXPECT_EQ(framesWithCode(9), 3) << "the link died inside the third record";
 }
 
+TEST_F(ScopeRunTest, XYModePairsTheChannelsAndLocksTheTimeControls) {
+    start();
+    panel().DoFFT.setValue(1);
+    panel().ModeXY.setValue(1);
+    runSingle(0);
+    EXPECT_FALSE(panel().DoFFT.Checked());
+    EXPECT_FALSE(panel().DoFFT.Enabled());
+    EXPECT_FALSE(panel().Cursors.Enabled());
+    EXPECT_FALSE(panel().ShowChan[1].Enabled());
+    EXPECT_EQ(framesWithCode(37), 0) << "X/Y takes two-channel records";
+    for (int k = 1; k <= prog().ValidPoints; k += 41) {
+        EXPECT_EQ(prog().TraceData(k, 1), prog().ScaledRecord(k, 2)) << k;
+        EXPECT_EQ(prog().TraceData(k, 2), prog().ScaledRecord(k, 4)) << k;
+    }
+}
+
 }  // namespace
 }  // namespace quarnix

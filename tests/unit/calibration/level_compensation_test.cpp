@@ -90,7 +90,7 @@ TEST_F(LevelCompensationTest, LoadShowsTheRecordAndBuildsTheTables) {
     EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 0, 3), 1650);
     EXPECT_DOUBLE_EQ(prog.ADCZeroTable(2, 0, 3), 150);
     EXPECT_DOUBLE_EQ(prog.OffsetStepTable(1, 1, 0),
-                     20000.0 / prog.MainPanel.Offset[1].Max() * 150 / 1150 / 0.99985 / 2);
+                     20000.0 / prog.MainPanel.Offset[1].Max() * 150 / 1150 / 2);
     EXPECT_DOUBLE_EQ(prog.OffsetStepTable(2, 3, 3), 0);
 
     // Packing keeps the gain word, rewrites the out-of-range factor as 50000.
