@@ -31,6 +31,7 @@ void layOutDigits(ui::ControlArray<ui::TextBox, 0, Last>& boxes, ui::ControlArra
         boxes[i].setGeometry(x, top + 260, kDigitWidth - 30, 420);
         down[i].setGeometry(x, top + 700, kDigitWidth - 30, 240);
         boxes[i].setLocked(true);
+        boxes[i].setBorder(false);
         boxes[i].setAlignment(ui::Alignment::Center);
         boxes[i].setFont(ui::Font{"Sans Serif", 13.5, true, false});
         up[i].setRange(-1, 10);
