@@ -454,6 +454,17 @@ TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
     EXPECT_FALSE(view.window()->isVisible());
 }
 
+TEST_F(FormViewTest, FormNotCentredOpensAtItsPosition) {
+    ui::Form placed("Placed");
+    placed.setCenterOnScreen(false);
+    placed.setGeometry(1500, 3000, 3000, 1500);
+    FormView placedView(placed);
+    placed.Show();
+    EXPECT_EQ(placedView.window()->pos(), QPoint(100, 200));
+    placed.Move(3000, 1500);
+    EXPECT_EQ(placedView.window()->pos(), QPoint(200, 100));
+}
+
 TEST_F(FormViewTest, ModalShowReturnsWhenTheFormHides) {
     QtEventQueue queue;
     form.setEventQueue(&queue);
