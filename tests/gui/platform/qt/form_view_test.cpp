@@ -434,6 +434,10 @@ TEST_F(FormViewTest, TimerRunsWhileEnabledWithAnInterval) {
     EXPECT_GE(ticks, 1);
     form.Tick.setTimerEnabled(false);
     EXPECT_FALSE(timer->isActive());
+    form.Tick.setTimerEnabled(true);
+    EXPECT_TRUE(timer->isActive());
+    form.Tick.setEnabled(false);
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
@@ -448,6 +452,17 @@ TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
     view.window()->close();
     EXPECT_FALSE(form.Visible());
     EXPECT_FALSE(view.window()->isVisible());
+}
+
+TEST_F(FormViewTest, FormNotCentredOpensAtItsPosition) {
+    ui::Form placed("Placed");
+    placed.setCenterOnScreen(false);
+    placed.setGeometry(1500, 3000, 3000, 1500);
+    FormView placedView(placed);
+    placed.Show();
+    EXPECT_EQ(placedView.window()->pos(), QPoint(100, 200));
+    placed.Move(3000, 1500);
+    EXPECT_EQ(placedView.window()->pos(), QPoint(200, 100));
 }
 
 TEST_F(FormViewTest, ModalShowReturnsWhenTheFormHides) {

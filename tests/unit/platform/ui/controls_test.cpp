@@ -186,6 +186,9 @@ TEST(Timer, FiresOnlyWhileEnabledWithAnInterval) {
     timer.Fire();
     timer.setTimerEnabled(false);
     timer.Fire();
+    timer.setTimerEnabled(true);
+    timer.setEnabled(false);
+    timer.Fire();
     EXPECT_EQ(ticks, 1);
 }
 
