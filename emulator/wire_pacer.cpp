@@ -5,6 +5,9 @@
 namespace quarnix::emulator {
 
 void WirePacer::push(const TimedBytes& chunk) {
+    // Output faster than the wire (a runaway roll stream) fills the firmware's transmit buffer;
+    // what finds it full is lost, so the backlog, and what still comes after a stop, stays small.
+    if (m_timing.byteNs > 0 && m_wireFreeNs > chunk.timeNs + kTransmitBufferBytes * m_timing.byteNs) return;
     std::int64_t start = std::max(chunk.timeNs, m_wireFreeNs);
     std::int64_t earliest = chunk.timeNs + m_timing.latencyNs;
     std::int64_t wire = start;

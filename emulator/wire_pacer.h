@@ -21,6 +21,9 @@ struct WireTiming {
 
 class WirePacer {
 public:
+    // Bytes the firmware can queue for its UART ahead of the wire.
+    static constexpr std::int64_t kTransmitBufferBytes = 256;
+
     explicit WirePacer(WireTiming timing = {}) : m_timing(timing) {}
 
     void push(const TimedBytes& chunk);

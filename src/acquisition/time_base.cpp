@@ -121,6 +121,8 @@ void TimeBase::TimeBase_Click() {
             mp.TriggerBoth.setEnabled(true);
         }
         if (index >= 0 && index <= kScopeLast) applyScopeIndex(index);
+        // Before the delay read-out, which shows the delay in the new base's time.
+        applyClockCorrection();
         mp.InhibitUpDown = true;
         mp.UpDownTimeBase.setValue(kScopeLast - index);
         mp.InhibitUpDown = false;
@@ -129,16 +131,20 @@ void TimeBase::TimeBase_Click() {
         mp.TimerPrescaler = kRollPresetPrescaler;
         mp.TimerPeriod = kRollPresetPeriod;
         if (index >= 0 && index <= kRollLast) applyRollIndex(index);
+        applyClockCorrection();
         mp.InhibitUpDown = true;
         mp.UpDownTimeBase.setValue(kRollLast - index);
         mp.InhibitUpDown = false;
     }
-    // From the nominal values, so that repeated clicks do not compound the correction.
+    mp.HorPos_Change();
+    mp.UpdatePlot();
+}
+
+// From the nominal values, so that repeated clicks do not compound the correction.
+void TimeBase::applyClockCorrection() {
     const double factor = timebaseFactor();
     m_prog.SecondsPerSample = m_nominalSecondsPerSample / factor;
     m_prog.HzPerDiv = m_nominalHzPerDiv * factor;
-    mp.HorPos_Change();
-    mp.UpdatePlot();
 }
 
 void TimeBase::applyScopeIndex(int index) {
@@ -215,13 +221,13 @@ void TimeBase::ScopeMode_Click() {
 void TimeBase::RollMode_Click() {
     MainPanel& mp = m_panel;
     mp.HorPos.setValue(mp.HorPos.Min());
+    // Unchecking X/Y or the spectrum runs their handlers, which enable the position controls, the
+    // "full record" box and each other again: uncheck all four first, then disable.
+    for (ui::CheckBox* box : {&mp.Persistence, &mp.DoFFT, &mp.ModeXY, &mp.PreTriggerMode}) box->setValue(0);
     for (ui::Control* c :
-         std::initializer_list<ui::Control*>{&mp.HorPos, &mp.HorPosFine, &mp.ShowFullRecord, &mp.HorPosDisplay})
+         std::initializer_list<ui::Control*>{&mp.HorPos, &mp.HorPosFine, &mp.ShowFullRecord, &mp.HorPosDisplay,
+                                             &mp.Persistence, &mp.DoFFT, &mp.ModeXY, &mp.PreTriggerMode})
         c->setEnabled(false);
-    for (ui::CheckBox* box : {&mp.Persistence, &mp.DoFFT, &mp.ModeXY, &mp.PreTriggerMode}) {
-        box->setValue(0);
-        box->setEnabled(false);
-    }
     mp.RunCont.setValue(true);
     mp.RunSingle.setValue(false);
     mp.RunCont.setEnabled(false);

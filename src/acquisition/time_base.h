@@ -27,6 +27,8 @@ public:
 private:
     void applyScopeIndex(int index);
     void applyRollIndex(int index);
+    // SecondsPerSample and HzPerDiv from the table values and the clock correction.
+    void applyClockCorrection();
     // The compensation window's clock correction; 1 when it holds no usable number.
     double timebaseFactor() const;
     // Slope and edge mode go out again for every new time base.

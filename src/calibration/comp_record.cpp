@@ -173,6 +173,7 @@ bool LevelCompensation::LoadValues() {
 }
 
 bool LevelCompensation::SaveValues() {
+    if (refuseZeroGainCorrAvg()) return false;
     if (AskForSave &&
         m_prog.Dlg.MessageBox("Do you really want to overwrite the values currently stored in the oscilloscope?",
                               MessageButtons::YesNo, kSaveTitle, MessageIcon::Question) != MessageResult::Yes)

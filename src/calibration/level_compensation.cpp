@@ -62,6 +62,11 @@ void LevelCompensation::setUpControls() {
     ChannelLabel[1].setForeColor(Rgb(255, 0, 0));
     ChannelLabel[2].setCaption("CH2");
     ChannelLabel[2].setForeColor(Rgb(0, 0, 255));
+    // The procedure's options: a row per channel, headed by the channel.
+    OptionChannelLabel[1].setCaption("CH1");
+    OptionChannelLabel[1].setForeColor(Rgb(255, 0, 0));
+    OptionChannelLabel[2].setCaption("CH2");
+    OptionChannelLabel[2].setForeColor(Rgb(0, 0, 255));
     for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &GainCorrAvg, &GainTolerance, &DACTolerance, &ADCTolerance,
                              &SerialNumber, &CompDate, &CompTime, &ADC_averages, &TimebaseFactor})
         box->setBackColor(kWindowBackground);
@@ -134,9 +139,10 @@ void LevelCompensation::layOut() {
     const int optionsTop = top + 1140;
     ui::CheckBox* ch1[] = {&CH1_DC_x1, &CH1_DC_x10, &CH1_DC_inf, &CH1_AC};
     ui::CheckBox* ch2[] = {&CH2_DC_x1, &CH2_DC_x10, &CH2_DC_inf, &CH2_AC};
+    for (int ch = 1; ch <= 2; ++ch) OptionChannelLabel[ch].setGeometry(7200, optionsTop + (ch - 1) * 300, 420, 255);
     for (int i = 0; i < 4; ++i) {
-        ch1[i]->setGeometry(7200 + i * 1150, optionsTop, 1100, 255);
-        ch2[i]->setGeometry(7200 + i * 1150, optionsTop + 300, 1100, 255);
+        ch1[i]->setGeometry(7650 + i * 1040, optionsTop, 1000, 255);
+        ch2[i]->setGeometry(7650 + i * 1040, optionsTop + 300, 1000, 255);
     }
 
     const int buttonsTop = top + 2300;
@@ -165,7 +171,7 @@ void LevelCompensation::wireEvents() {
     SaveValuesButton.Click = [this] { SaveValues(); };
     UnlockValuesButton.Click = [this] { UnlockValues(); };
     SanityCheck.Click = [this] { SanityCheck_Click(); };
-    GainCorrAvg.LostFocus = [this] { gainCorrAvg_LostFocus(); };
+    GainCorrAvg.LostFocus = [this] { refuseZeroGainCorrAvg(); };
     const std::pair<ui::CheckBox*, ui::CheckBox*> mirrored[] = {
         {&CH1_DC_x1, &CH2_DC_x1}, {&CH1_DC_x10, &CH2_DC_x10}, {&CH1_DC_inf, &CH2_DC_inf}, {&CH1_AC, &CH2_AC}};
     for (const auto& [from, to] : mirrored) from->Click = [from, to] { to->setValue(from->Value()); };
@@ -174,7 +180,11 @@ void LevelCompensation::wireEvents() {
 void LevelCompensation::form_QueryUnload(bool& cancel) {
     // The window lives for the whole run; closing only hides it and keeps unsaved edits.
     cancel = true;
-    if (!m_prog.Exiting) PackCompRecord();
+    if (!m_prog.Exiting) {
+        // Closed straight from the box: the 0 is refused here, before it reaches the image.
+        refuseZeroGainCorrAvg();
+        PackCompRecord();
+    }
     Hide();
 }
 
@@ -219,8 +229,7 @@ void LevelCompensation::RestoreDefaults() {
     CompMonth = CompDay = CompHour = CompMinute = 0;
     ShowCompDate();
     for (ui::TextBox* box : {&GainTolerance, &DACTolerance, &ADCTolerance}) box->setText("5");
-    for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &GainCorrAvg, &TimebaseFactor})
-        box->setText(FormatFixed(1, 5));
+    for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &GainCorrAvg, &TimebaseFactor}) box->setText("1.00000");
     m_lastValidGainCorrAvg = GainCorrAvg.Text();
     UpdateNominalRow();
     for (int c = 0; c < kColumns; ++c)
@@ -235,15 +244,16 @@ double LevelCompensation::gainCorrAvgValue() const {
     return g == 0 ? 1.0 : g;
 }
 
-void LevelCompensation::gainCorrAvg_LostFocus() {
+bool LevelCompensation::refuseZeroGainCorrAvg() {
     if (ParseNumber(GainCorrAvg.Text()) != 0) {
         m_lastValidGainCorrAvg = GainCorrAvg.Text();
-        return;
+        return false;
     }
     m_prog.Dlg.MessageBox(
         "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).",
         MessageButtons::Ok, kTitle, MessageIcon::Warning);
     GainCorrAvg.setText(m_lastValidGainCorrAvg);
+    return true;
 }
 
 }  // namespace quarnix

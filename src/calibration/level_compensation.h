@@ -107,6 +107,7 @@ public:
     ui::ComboBox ClockAdjust{&FrameTiming, "ClockAdjust"};
 
     // ---- The compensation procedure's options and progress ----
+    ui::ControlArray<ui::Label> OptionChannelLabel{this, "OptionChannelLabel"};
     ui::CheckBox CH1_DC_x1{this, "CH1_DC_x1"};
     ui::CheckBox CH1_DC_x10{this, "CH1_DC_x10"};
     ui::CheckBox CH1_DC_inf{this, "CH1_DC_inf"};
@@ -146,8 +147,9 @@ private:
     // Stops a running acquisition before the window uses the link.
     void stopAcquisition();
     void form_QueryUnload(bool& cancel);
-    // Refuses a gain correction of 0 typed into the unlocked box (the tables divide by it).
-    void gainCorrAvg_LostFocus();
+    // Refuses a gain correction of 0 typed into the unlocked box (the tables divide by it): tells
+    // the user and puts the last valid text back. True when it refused.
+    bool refuseZeroGainCorrAvg();
     double gainCorrAvgValue() const;
 
     Program& m_prog;

@@ -31,6 +31,7 @@ void layOutDigits(ui::ControlArray<ui::TextBox, 0, Last>& boxes, ui::ControlArra
         boxes[i].setGeometry(x, top + 260, kDigitWidth - 30, 420);
         down[i].setGeometry(x, top + 700, kDigitWidth - 30, 240);
         boxes[i].setLocked(true);
+        boxes[i].setBorder(false);
         boxes[i].setAlignment(ui::Alignment::Center);
         boxes[i].setFont(ui::Font{"Sans Serif", 13.5, true, false});
         up[i].setRange(-1, 10);
@@ -102,13 +103,20 @@ void SignalGen::wireEvents() {
         cancel = true;
         Hide();
     };
+    // Each spinner shows two arrows; an arrow steps its way, whichever spinner it belongs to, so
+    // that the lowering arrow of an "up" spinner never raises the number. Between changes every
+    // spinner sits on its digit, so the new value tells the arrow.
     for (int i = 0; i <= 6; ++i) {
-        DigitUp[i].Change = [this, i] { stepFrequency(powerOfTen(i)); };
-        DigitDown[i].Change = [this, i] { stepFrequency(-powerOfTen(i)); };
+        for (ui::UpDown* spinner : {&DigitUp[i], &DigitDown[i]})
+            spinner->Change = [this, i, spinner] {
+                stepFrequency(spinner->Value() > FreqVal / powerOfTen(i) % 10 ? powerOfTen(i) : -powerOfTen(i));
+            };
     }
     for (int i = 0; i <= 1; ++i) {
-        DutyUp[i].Change = [this, i] { stepDuty(powerOfTen(i)); };
-        DutyDown[i].Change = [this, i] { stepDuty(-powerOfTen(i)); };
+        for (ui::UpDown* spinner : {&DutyUp[i], &DutyDown[i]})
+            spinner->Change = [this, i, spinner] {
+                stepDuty(spinner->Value() > DutyVal / powerOfTen(i) % 10 ? powerOfTen(i) : -powerOfTen(i));
+            };
     }
     for (int n = 3; n <= 9; ++n) Hz_x100[n].Click = [this, n] { preset(&FreqVal, n * 100); };
     for (int n = 1; n <= 9; ++n) {

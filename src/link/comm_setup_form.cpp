@@ -25,15 +25,19 @@ CommSetupForm::CommSetupForm(Program& prog) : ui::Form("CommSetupForm"), m_prog(
     Connect.setCaption("Connect");
     Connect.setGeometry(3000, 1550, 1250, 400);
     TimerResolution.setGeometry(150, 1600, 2800, 255);
-    OnLoad = [this] {
-        SelectPort(m_prog.ComPortNo);
-        const double ms = static_cast<double>(GetTimerResolution(m_prog.SystemClock)) / 10000.0;
-        TimerResolution.setCaption("System Timer Resolution: " + FormatFixed(ms, 1) + " ms");
-    };
+    OnLoad = [this] { showConnection(); };
+    // Also at each later opening: a lost link has left the program without its port since.
+    OnActivate = [this] { showConnection(); };
     OnQueryUnload = [this](bool& cancel, ui::UnloadMode) {
         cancel = true;
         Hide();
     };
+}
+
+void CommSetupForm::showConnection() {
+    SelectPort(m_prog.ComPortNo);
+    const double ms = static_cast<double>(GetTimerResolution(m_prog.SystemClock)) / 10000.0;
+    TimerResolution.setCaption("System Timer Resolution: " + FormatFixed(ms, 1) + " ms");
 }
 
 void CommSetupForm::SelectPort(int portNo) {

@@ -28,6 +28,9 @@ public:
     void SelectPort(int portNo);
 
 private:
+    // The port in the list and the timer resolution.
+    void showConnection();
+
     Program& m_prog;
 };
 

@@ -1,5 +1,6 @@
 #include "link/global_functions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -41,6 +42,20 @@ std::size_t numberEnd(const std::string& s, std::size_t i) {
         if (expEnd > e) p = expEnd;
     }
     return p;
+}
+
+// The power of ten of a number's leading significant digit ("123.4" gives 2, "0.05e3" gives 1);
+// for a number the double cannot hold, it tells overflow from underflow.
+long decimalExponent(const std::string& number) {
+    const std::size_t mark = number.find_first_of("eE");
+    const std::string mantissa = number.substr(0, mark);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstSignificant = mantissa.find_first_of("123456789");
+    if (firstSignificant == std::string::npos) return 0;
+    long exponent = firstSignificant < point ? static_cast<long>(point - firstSignificant) - 1
+                                             : -static_cast<long>(firstSignificant - point);
+    if (mark != std::string::npos) exponent += std::strtol(number.c_str() + mark + 1, nullptr, 10);
+    return exponent;
 }
 
 struct EngRow {
@@ -98,7 +113,13 @@ double ParseNumber(const std::string& text) {
     // from_chars takes no leading plus sign.
     if (s[i] == '+') ++i;
     double value = 0;
-    std::from_chars(s.data() + i, s.data() + end, value);
+    const auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + end, value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large stays too large, so that callers refuse it ("1e999" fits no record word); too
+        // small is 0.
+        if (decimalExponent(s.substr(i, static_cast<std::size_t>(ptr - (s.data() + i)))) < 0) return 0;
+        return s[i] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
     return value;
 }
 

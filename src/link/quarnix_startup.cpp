@@ -74,9 +74,10 @@ std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
         const std::optional<std::string> answer = m_prog.Dlg.InputBox(
             "Enter COM port number (e.g. 2 for COM2)", "Manual Connect (Automatic Detection Failed)", saved);
         if (!answer) continue;
+        // An answer that rounds to 0 (0.4) leaves the number unknown, so the box comes again; one
+        // beyond any port number is refused likewise.
         const double value = ParseNumber(*answer);
-        if (value > 0 && value < 2147483647.0)
-            m_prog.ComPortNo = static_cast<int>(std::max<std::int64_t>(1, RoundHalfEven(value)));
+        if (value > 0 && value < 2147483647.0) m_prog.ComPortNo = static_cast<int>(RoundHalfEven(value));
     }
     const SerialDevice device = m_prog.Devices.DeviceForPortNo(m_prog.ComPortNo);
     if (Probe(device) == kIdentity) return device;

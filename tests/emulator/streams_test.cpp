@@ -7,6 +7,8 @@
 
 #include "emulator/compensation_record.h"
 #include "model_client.h"
+#include "support/emulated_port.h"
+#include "support/virtual_clock.h"
 
 namespace quarnix::test {
 namespace {
@@ -68,6 +70,72 @@ TEST(RollStream, ValuesAreTheMeanOverTheDecimationInterval) {
     Bytes stream = client.collect();
     ASSERT_GE(stream.size(), 40u);
     EXPECT_NEAR(stream[4] + stream[5] / 256.0, 128.0 + 0.1 / 2.0 * 231.8181, 0.1);
+}
+
+TEST(RollStream, IntervalIsPeriodTimesDecimationOnTheUnitsTrimmedClock) {
+    // The roll rows of the program: prescaler, period and decimation, and the nominal interval.
+    struct Row {
+        int prescaler;
+        int period;
+        int decimation;
+        double seconds;
+    };
+    const Row rows[] = {{0, 50000, 1, 1e-3}, {1, 12500, 1, 2e-3}, {2, 7812, 1, 0.01},
+                        {2, 39062, 2, 0.1},  {2, 39062, 20, 1.0}, {2, 39062, 7200, 360.0}};
+    emulator::InstrumentConfig config;
+    config.seed = 38;
+    config.log = [](const std::string&) {};
+    for (std::uint8_t tune : {63, 0, 1}) {
+        ModelClient client(config);
+        const double trim = 1 + 0.001 * (tune == 63 ? 0 : tune + 1);
+        const double clock = (1 + client.instrument().unit().clockError) * trim;
+        client.send({42, tune});
+        for (const Row& r : rows) {
+            client.send({30, static_cast<std::uint8_t>(r.prescaler)});
+            client.send({61, static_cast<std::uint8_t>(r.period / 256), static_cast<std::uint8_t>(r.period % 256)});
+            client.send(
+                {63, static_cast<std::uint8_t>(r.decimation / 256), static_cast<std::uint8_t>(r.decimation % 256)});
+            const std::int64_t started = client.nowNs();
+            const auto next = client.instrument().nextOutputNs();
+            ASSERT_TRUE(next.has_value());
+            const double interval = static_cast<double>(*next - started) * 1e-9;
+            // The table's rates are nominal to 0.007 % (7812 for 7812.5); the unit's clock moves them.
+            EXPECT_NEAR(interval * clock / r.seconds, 1.0, 1e-4)
+                << "decimation " << r.decimation << " tune " << int(tune);
+            // The next sample follows one interval later.
+            client.advanceSeconds(interval + 1e-9);
+            EXPECT_EQ(client.collect().size(), 4u);
+            EXPECT_NEAR(static_cast<double>(*client.instrument().nextOutputNs() - *next),
+                        static_cast<double>(*next - started), 2.0);
+            EXPECT_EQ(client.send({6}), (Bytes{6}));
+        }
+    }
+}
+
+TEST(RollStream, AFasterStreamThanAskedOutrunsTheWireAndFillsTheReceiveBuffer) {
+    // 40 times the asked 1000 S/s is 160 kB/s against the wire's 100 kB/s: within half a second a
+    // reader that takes nothing holds far more than the program's 32000-byte receive buffer.
+    for (double speedup : {1.0, 40.0}) {
+        VirtualClock clock;
+        emulator::InstrumentConfig config;
+        config.nominalUnit = true;
+        config.faults.rollSpeedup = speedup;
+        EmulatedPort port(clock, config);
+        port.Open("emu");
+        for (Bytes frame : {Bytes{42, 63}, Bytes{30, 0}, Bytes{61, 195, 80}, Bytes{63, 0, 1}}) port.Write(frame);
+        clock.Advance(500'000'000);
+        const double expected = speedup == 1.0 ? 4 * 500 + 4 : 0.5 / 10e-6;
+        EXPECT_NEAR(static_cast<double>(port.BytesWaiting()), expected, 0.02 * expected) << "speed-up " << speedup;
+        // Stop ends it: what the firmware had queued for the wire still comes (samples that found
+        // its buffer full were lost), then nothing more.
+        const std::size_t atStop = port.BytesWaiting();
+        port.Write({6});
+        clock.Advance(10'000'000);
+        const std::size_t settled = port.BytesWaiting();
+        EXPECT_LE(settled - atStop, emulator::WirePacer::kTransmitBufferBytes + 4 + 1);
+        clock.Advance(2'000'000'000);
+        EXPECT_EQ(port.BytesWaiting(), settled);
+    }
 }
 
 TEST(Generator, TwoKilohertzHalfDutyOnCalIsTwoKilohertzInSampleTime) {

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QStringList>
 
 #include "platform/qt/widget_style.h"
@@ -10,18 +11,36 @@ namespace quarnix {
 
 namespace {
 
-void addItems(const ui::MenuItem& parent, QMenu& menu);
+void addItems(ui::MenuItem& parent, QMenu& menu);
 
-// The model's item behind an action, kept in the action's data.
-ui::MenuItem* itemOf(const QAction* action) { return static_cast<ui::MenuItem*>(action->data().value<void*>()); }
+// Shows the item's state on its action; the object name is the caption without "&", so that
+// findMenuAction follows a renamed entry.
+void showItem(QAction& action, const ui::MenuItem& item) {
+    action.setText(toQString(item.Caption()));
+    action.setObjectName(withoutAccessKeys(item.Caption()));
+    action.setEnabled(item.Enabled());
+    action.setVisible(item.Visible());
+    if (item.Checked()) action.setCheckable(true);
+    action.setChecked(item.Checked());
+}
+
+void bindItem(QAction& action, ui::MenuItem& item) {
+    showItem(action, item);
+    item.AddObserver([action = QPointer<QAction>(&action)](ui::MenuItem& changed) {
+        if (action) showItem(*action, changed);
+    });
+}
 
 QAction* addCommand(ui::MenuItem& item, QWidget& owner) {
-    auto* action = new QAction(toQString(item.Caption()), &owner);
-    action->setObjectName(withoutAccessKeys(item.Caption()));
-    action->setData(QVariant::fromValue(static_cast<void*>(&item)));
+    auto* action = new QAction(&owner);
     if (!item.Shortcut().empty())
         action->setShortcut(QKeySequence(toQString(item.Shortcut()), QKeySequence::PortableText));
-    QObject::connect(action, &QAction::triggered, action, [&item] { item.Invoke(); });
+    // Qt flips a checkable action itself; the item's handler decides, and the action shows that.
+    QObject::connect(action, &QAction::triggered, action, [action, &item] {
+        item.Invoke();
+        action->setChecked(item.Checked());
+    });
+    bindItem(*action, item);
     owner.addAction(action);
     return action;
 }
@@ -29,24 +48,13 @@ QAction* addCommand(ui::MenuItem& item, QWidget& owner) {
 QMenu* addSubmenu(ui::MenuItem& item, QWidget& owner) {
     auto* menu = new QMenu(toQString(item.Caption()), &owner);
     menu->setObjectName(withoutAccessKeys(item.Caption()));
-    menu->menuAction()->setObjectName(menu->objectName());
     addItems(item, *menu);
-    // Show each item's current state while the menu is open; re-enable afterwards so that
-    // shortcuts keep reaching Invoke, the one place that knows.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
-        for (QAction* action : menu->actions())
-            if (ui::MenuItem* model = itemOf(action)) action->setEnabled(model->Enabled());
-    });
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
-        for (QAction* action : menu->actions())
-            if (itemOf(action)) action->setEnabled(true);
-    });
+    bindItem(*menu->menuAction(), item);
     owner.addAction(menu->menuAction());
-    menu->menuAction()->setData(QVariant::fromValue(static_cast<void*>(&item)));
     return menu;
 }
 
-void addItems(const ui::MenuItem& parent, QMenu& menu) {
+void addItems(ui::MenuItem& parent, QMenu& menu) {
     for (const auto& item : parent.Items()) {
         if (item->IsSeparator())
             menu.addSeparator();
@@ -68,7 +76,7 @@ QAction* findIn(const QList<QAction*>& actions, const QStringList& path, qsizety
 
 }  // namespace
 
-void buildMenuBar(const ui::MenuItem& root, QMenuBar& bar) {
+void buildMenuBar(ui::MenuItem& root, QMenuBar& bar) {
     for (const auto& item : root.Items()) {
         if (item->IsSeparator())
             bar.addSeparator();

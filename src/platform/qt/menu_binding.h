@@ -9,9 +9,9 @@
 namespace quarnix {
 
 // Builds the window's menu bar from the form's menu tree: "&" access keys, shortcuts, separators,
-// submenus. Choosing a command calls MenuItem::Invoke. The items' Enabled state is shown whenever a
-// menu opens; a shortcut always reaches Invoke, which refuses a disabled item.
-void buildMenuBar(const ui::MenuItem& root, QMenuBar& bar);
+// submenus. Choosing a command calls MenuItem::Invoke. Each action follows its item's caption, Enabled,
+// Visible and Checked as they change, so a disabled entry is greyed at once and its shortcut is off.
+void buildMenuBar(ui::MenuItem& root, QMenuBar& bar);
 
 // The action of the command at this path of captions without "&" ("File/Save Setup..."), or nullptr.
 QAction* findMenuAction(const QMenuBar& bar, const std::string& path);

@@ -81,6 +81,10 @@ QPainter& QtSurface::painter(Color color) {
         // Device pixels throughout: the scale is ours, not the image's ratio.
         m_painter.resetTransform();
         m_painter.scale(1 / m_ratio, 1 / m_ratio);
+        // A logical pixel is a block of ratio x ratio device pixels. Qt centres a pen on the point,
+        // so without this shift a line at logical row 20 would cover device rows 39-40 instead of
+        // the block 40-41, a device pixel off the pixel writer's lines and cut at the top edge.
+        m_painter.translate((m_ratio - 1) / 2, (m_ratio - 1) / 2);
         m_painter.setRenderHint(QPainter::Antialiasing, false);
         m_painter.setBrush(Qt::NoBrush);
     }

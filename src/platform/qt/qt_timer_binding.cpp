@@ -14,7 +14,7 @@ QtTimerBinding::QtTimerBinding(ui::Timer& timer, QObject* parent) : QObject(pare
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_model.Fire(); });
     timer.AddObserver([self = QPointer<QtTimerBinding>(this)](ui::Control&, ui::Property property) {
-        if (self && property == ui::Property::Value) self->sync();
+        if (self && (property == ui::Property::Value || property == ui::Property::Enabled)) self->sync();
     });
     sync();
 }

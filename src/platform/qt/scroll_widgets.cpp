@@ -1,7 +1,12 @@
 // The scroll bar and up/down widgets of WidgetFactory.
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <memory>
 
@@ -24,6 +29,56 @@ void showRange(QScrollBar& widget, const ui::ScrollBar& bar) {
     widget.setSingleStep(bar.SmallChange());
     widget.setPageStep(std::max(1, bar.LargeChange()));
     widget.setValue(mirrored(bar, bar.Value()));
+}
+
+// A flat scroll bar: a plain track, a plain thumb and plain arrow buttons, without bevels or
+// gradients. Only the drawing differs; the parts sit where the desktop style puts them, so the bar
+// responds to the mouse like any other.
+class FlatScrollBarStyle : public QProxyStyle {
+public:
+    explicit FlatScrollBarStyle(const QString& baseKey) : QProxyStyle(baseKey) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const QPalette& palette = bar->palette;
+        const bool enabled = bar->state & State_Enabled;
+        painter->save();
+        painter->fillRect(bar->rect, palette.color(QPalette::Midlight));
+        if (enabled && bar->minimum != bar->maximum) {
+            const QRect thumb = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+            painter->fillRect(thumb, palette.color(pressed(*bar, SC_ScrollBarSlider) ? QPalette::Dark : QPalette::Mid));
+        }
+        const bool vertical = bar->orientation == Qt::Vertical;
+        drawArrow(*bar, SC_ScrollBarSubLine, vertical ? PE_IndicatorArrowUp : PE_IndicatorArrowLeft, painter, widget);
+        drawArrow(*bar, SC_ScrollBarAddLine, vertical ? PE_IndicatorArrowDown : PE_IndicatorArrowRight, painter,
+                  widget);
+        painter->restore();
+    }
+
+private:
+    static bool pressed(const QStyleOptionSlider& bar, SubControl part) {
+        return (bar.activeSubControls & part) && (bar.state & State_Sunken);
+    }
+
+    void drawArrow(const QStyleOptionSlider& bar, SubControl part, PrimitiveElement arrow, QPainter* painter,
+                   const QWidget* widget) const {
+        const QRect button = subControlRect(CC_ScrollBar, &bar, part, widget);
+        if (button.isEmpty()) return;
+        painter->fillRect(button, bar.palette.color(pressed(bar, part) ? QPalette::Mid : QPalette::Button));
+        QStyleOption option;
+        option.QStyleOption::operator=(bar);
+        option.rect = button.adjusted(2, 2, -2, -2);
+        option.state &= ~State_Sunken;
+        proxy()->drawPrimitive(arrow, &option, painter, widget);
+    }
+};
+
+QStyle* flatScrollBarStyle() {
+    static QPointer<QStyle> style;
+    if (!style) style = new FlatScrollBarStyle(QApplication::style()->name());
+    return style.data();
 }
 
 // Runs the model's user action for one of Qt's slider actions. Qt's "add" moves towards the bottom
@@ -66,7 +121,6 @@ QWidget* WidgetFactory::createScrollBar(ui::ScrollBar& bar, QWidget* parent) {
     const Qt::Orientation orientation =
         bar.GetOrientation() == ui::Orientation::Vertical ? Qt::Vertical : Qt::Horizontal;
     auto* widget = new QScrollBar(orientation, parent);
-    widget->setProperty("flat", bar.Flat());
     // While a slider action runs, Qt's own value change that follows it is not a second user action.
     auto inAction = std::make_shared<bool>(false);
     QObject::connect(widget, &QScrollBar::actionTriggered, widget, [widget, &bar, inAction](int action) {
@@ -89,6 +143,9 @@ QWidget* WidgetFactory::createScrollBar(ui::ScrollBar& bar, QWidget* parent) {
         if (property == ui::Property::Range || property == ui::Property::Value) showRange(*widget, bar);
         if (property == ui::Property::Caption && !bar.Caption().empty())
             widget->setAccessibleName(toQString(bar.Caption()));
+        if (property != ui::Property::Appearance) return;
+        QStyle* style = bar.Flat() ? flatScrollBarStyle() : QApplication::style();
+        if (widget->style() != style) widget->setStyle(bar.Flat() ? style : nullptr);
     });
     return widget;
 }

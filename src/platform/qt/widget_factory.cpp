@@ -37,7 +37,7 @@ namespace {
 constexpr ui::Property kAllProperties[] = {
     ui::Property::Caption, ui::Property::Value,   ui::Property::Items,    ui::Property::Range,
     ui::Property::Enabled, ui::Property::Visible, ui::Property::Locked,   ui::Property::Colors,
-    ui::Property::Font,    ui::Property::ToolTip, ui::Property::Geometry,
+    ui::Property::Font,    ui::Property::ToolTip, ui::Property::Geometry, ui::Property::Appearance,
 };
 
 Qt::Alignment toQt(ui::Alignment alignment) {
@@ -81,6 +81,28 @@ public:
 QStyle* compactButtonStyle() {
     static QPointer<QStyle> style;
     if (!style) style = new CompactButtonStyle(QApplication::style()->name());
+    return style.data();
+}
+
+// A frame without a border: no frame line, no title, its contents filling the whole box. Only its
+// background shows (a coloured strip), so a frame can gain or lose its border at any time.
+class BorderlessFrameStyle : public QProxyStyle {
+public:
+    explicit BorderlessFrameStyle(const QString& baseKey) : QProxyStyle(baseKey) {}
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        if (control != CC_GroupBox) QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        if (control != CC_GroupBox) return QProxyStyle::subControlRect(control, option, sub, widget);
+        return sub == SC_GroupBoxContents || sub == SC_GroupBoxFrame ? option->rect : QRect();
+    }
+};
+
+QStyle* borderlessFrameStyle() {
+    static QPointer<QStyle> style;
+    if (!style) style = new BorderlessFrameStyle(QApplication::style()->name());
     return style.data();
 }
 
@@ -271,8 +293,11 @@ QWidget* WidgetFactory::createTextBox(ui::TextBox& text, QWidget* parent) {
                 widget->setReadOnly(text.Locked());
                 break;
             case ui::Property::Caption:
-                widget->setAlignment(toQt(text.GetAlignment()) | Qt::AlignVCenter);
                 setAccessibleCaption(*widget, text.Caption());
+                break;
+            case ui::Property::Appearance:
+                widget->setAlignment(toQt(text.GetAlignment()) | Qt::AlignVCenter);
+                widget->setFrame(text.Border());
                 break;
             default:
                 break;
@@ -286,9 +311,11 @@ QWidget* WidgetFactory::createLabel(ui::Label& label, QWidget* parent) {
     widget->setTextFormat(Qt::PlainText);
     widget->setWordWrap(true);
     bind(label, widget, true, [widget, &label](ui::Property property) {
-        if (property != ui::Property::Caption) return;
-        widget->setText(withoutAccessKeys(label.Caption()));
-        widget->setAccessibleName(withoutAccessKeys(label.Caption()));
+        if (property == ui::Property::Caption) {
+            widget->setText(withoutAccessKeys(label.Caption()));
+            widget->setAccessibleName(withoutAccessKeys(label.Caption()));
+        }
+        if (property != ui::Property::Appearance) return;
         // A sunken label is a read-out: framed, its text centred vertically.
         widget->setFrameStyle(label.Sunken() ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
         widget->setAlignment(toQt(label.GetAlignment()) | (label.Sunken() ? Qt::AlignVCenter : Qt::AlignTop));
@@ -297,16 +324,14 @@ QWidget* WidgetFactory::createLabel(ui::Label& label, QWidget* parent) {
 }
 
 QWidget* WidgetFactory::createFrame(ui::Frame& frame, QWidget* parent) {
-    if (!frame.Border()) {
-        auto* widget = new QFrame(parent);
-        widget->setFrameStyle(QFrame::NoFrame);
-        bind(frame, widget, true, {});
-        return widget;
-    }
     auto* widget = new QGroupBox(parent);
     bind(frame, widget, true, [widget, &frame](ui::Property property) {
-        if (property != ui::Property::Caption) return;
-        widget->setTitle(toQString(frame.Caption()));
+        if (property == ui::Property::Appearance) {
+            QStyle* style = frame.Border() ? QApplication::style() : borderlessFrameStyle();
+            if (widget->style() != style) widget->setStyle(frame.Border() ? nullptr : style);
+        }
+        if (property != ui::Property::Caption && property != ui::Property::Appearance) return;
+        widget->setTitle(frame.Border() ? toQString(frame.Caption()) : QString());
         setAccessibleCaption(*widget, frame.Caption());
     });
     return widget;

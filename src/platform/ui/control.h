@@ -28,8 +28,22 @@ enum class ControlKind {
     PictureBox,
 };
 
-// What changed on a control; the view refreshes only that aspect.
-enum class Property { Caption, Value, Items, Range, Enabled, Visible, Locked, Colors, Font, ToolTip, Geometry };
+// What changed on a control; the view refreshes only that aspect. Appearance is how the control is
+// drawn: a frame's border, a flat scroll bar, a sunken label, a text's alignment.
+enum class Property {
+    Caption,
+    Value,
+    Items,
+    Range,
+    Enabled,
+    Visible,
+    Locked,
+    Colors,
+    Font,
+    ToolTip,
+    Geometry,
+    Appearance,
+};
 
 struct Font {
     std::string family = "Sans Serif";

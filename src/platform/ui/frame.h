@@ -15,7 +15,7 @@ public:
     void setBorder(bool border) {
         if (border == m_border) return;
         m_border = border;
-        notify(Property::Caption);
+        notify(Property::Appearance);
     }
 
 private:

@@ -14,13 +14,13 @@ public:
     void setAlignment(Alignment alignment) {
         if (alignment == m_alignment) return;
         m_alignment = alignment;
-        notify(Property::Caption);
+        notify(Property::Appearance);
     }
     bool Sunken() const { return m_sunken; }
     void setSunken(bool sunken) {
         if (sunken == m_sunken) return;
         m_sunken = sunken;
-        notify(Property::Caption);
+        notify(Property::Appearance);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 namespace quarnix::ui {
 
+// A progress bar showing Value within Min..Max; it has no events.
 class ProgressBar : public Control {
 public:
     ProgressBar(Container* parent, std::string name) : Control(parent, ControlKind::ProgressBar, std::move(name)) {}
@@ -13,9 +14,11 @@ public:
     int Min() const { return m_min; }
     int Max() const { return m_max; }
     void setRange(int min, int max) {
+        if (min == m_min && max == m_max) return;
         m_min = min;
         m_max = max;
         notify(Property::Range);
+        setValue(m_value);
     }
     int Value() const { return m_value; }
     void setValue(int value) {

@@ -18,11 +18,13 @@ void ScrollBar::setRange(int min, int max) {
 }
 
 void ScrollBar::setSmallChange(int step) {
+    if (step == m_smallChange) return;
     m_smallChange = step;
     notify(Property::Range);
 }
 
 void ScrollBar::setLargeChange(int step) {
+    if (step == m_largeChange) return;
     m_largeChange = step;
     notify(Property::Range);
 }

@@ -17,8 +17,13 @@ public:
         : Control(parent, ControlKind::ScrollBar, std::move(name), index), m_orientation(orientation) {}
 
     Orientation GetOrientation() const { return m_orientation; }
+    // A flat bar is drawn without bevels: a plain track, a plain thumb.
     bool Flat() const { return m_flat; }
-    void setFlat(bool flat) { m_flat = flat; }
+    void setFlat(bool flat) {
+        if (flat == m_flat) return;
+        m_flat = flat;
+        notify(Property::Appearance);
+    }
 
     int Min() const { return m_min; }
     int Max() const { return m_max; }

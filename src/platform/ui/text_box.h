@@ -34,7 +34,15 @@ public:
     void setAlignment(Alignment alignment) {
         if (alignment == m_alignment) return;
         m_alignment = alignment;
-        notify(Property::Caption);
+        notify(Property::Appearance);
+    }
+
+    // A text box without a border shows only its text (the generator's digit boxes).
+    bool Border() const { return m_border; }
+    void setBorder(bool border) {
+        if (border == m_border) return;
+        m_border = border;
+        notify(Property::Appearance);
     }
 
     Event<> Change;
@@ -45,6 +53,7 @@ private:
     std::string m_text;
     bool m_locked = false;
     Alignment m_alignment = Alignment::Left;
+    bool m_border = true;
 };
 
 }  // namespace quarnix::ui

@@ -25,7 +25,8 @@ public:
         m_enabled = enabled;
         notify(Property::Value);
     }
-    bool Running() const { return m_enabled && m_interval > 0; }
+    // The common Enabled stops it too, so either way of switching a timer off works.
+    bool Running() const { return Enabled() && m_enabled && m_interval > 0; }
     void Fire() {
         if (Running()) OnTimer();
     }

@@ -17,6 +17,7 @@ public:
     int Min() const { return m_min; }
     int Max() const { return m_max; }
     void setRange(int min, int max) {
+        if (min == m_min && max == m_max) return;
         m_min = min;
         m_max = max;
         notify(Property::Range);

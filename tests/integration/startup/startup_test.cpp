@@ -50,6 +50,8 @@ void expectConnected(StartupRig& s, Program& prog, int portNo) {
     EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# 4711");
     EXPECT_EQ(s.rig.settings.Get("ComPort", "PortNo"), std::to_string(portNo));
     EXPECT_TRUE(prog.MainPanel.RunScan.Enabled());
+    // The Comm Setup list knows COM1..COM20 only.
+    EXPECT_EQ(prog.CommSetupForm.CommPort.ListIndex(), portNo <= 20 ? portNo - 1 : -1);
 }
 
 void expectNoInstrument(StartupRig& s, Program& prog) {
@@ -64,6 +66,7 @@ void expectNoInstrument(StartupRig& s, Program& prog) {
     EXPECT_EQ(prog.frmAbout.LblScopeFirmware.Caption(), "Scope Firmware Version n/a");
     EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# n/a");
     EXPECT_EQ(s.rig.settings.Writes(), 0);
+    EXPECT_EQ(prog.CommSetupForm.CommPort.ListIndex(), -1);
 }
 
 TEST(StartUp, Scenarios) {
@@ -114,11 +117,13 @@ TEST(StartUp, Scenarios) {
          [](StartupRig& s) {
              s.rig.dialogs.ExpectInput(kManualPrompt, std::nullopt);
              s.rig.dialogs.ExpectInput(kManualPrompt, "0");
+             // Rounds to no port at all: asked again.
+             s.rig.dialogs.ExpectInput(kManualPrompt, "0,4");
              s.rig.dialogs.ExpectInput(kManualPrompt, "5");
              s.rig.dialogs.ExpectMessage(kNoInstrument, MessageResult::Ok, "Quarnix II");
          },
          [](StartupRig& s, Program& prog) {
-             EXPECT_EQ(s.rig.dialogs.InputDefaults(), (std::vector<std::string>{"1", "1", "1"}));
+             EXPECT_EQ(s.rig.dialogs.InputDefaults(), (std::vector<std::string>{"1", "1", "1", "1"}));
              EXPECT_EQ(s.port.Opened(), std::vector<std::string>{"/dev/ttyUSB4"});
              expectNoInstrument(s, prog);
          }},
@@ -177,8 +182,34 @@ TEST(StartUp, Scenarios) {
         EXPECT_TRUE(prog.MainPanel.Visible());
         EXPECT_FALSE(prog.StartupScreen.Visible());
         EXPECT_EQ(prog.StartupScreen.Message.Caption(), "Initializing GUI...");
+        EXPECT_FALSE(prog.CommSetupForm.CommPort.Enabled());
+        EXPECT_FALSE(prog.CommSetupForm.Connect.Enabled());
         EXPECT_TRUE(s.rig.dialogs.AllUsed());
     }
+}
+
+TEST(StartUp, CommSetupShowsThePortAndTheTimerResolution) {
+    StartupRig s;
+    s.instrumentPath = "/dev/ttyUSB6";
+    s.rig.devices.AddDevice({"/dev/ttyUSB6", 7, true}, 16);
+    s.rig.clock.SetTimerResolution100ns(5'000);
+    Program& prog = s.run();
+    prog.MainPanel.MenuCommSetup->Invoke();
+    const CommSetupForm& form = prog.CommSetupForm;
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(form.CommPort.Text(), "COM7");
+    EXPECT_EQ(form.TimerResolution.Caption(), "System Timer Resolution: 0.5 ms");
+    EXPECT_TRUE(form.CommAuto.Value());
+    EXPECT_FALSE(form.CommManual.Enabled());
+    EXPECT_EQ(form.Connect.Caption(), "Connect");
+    EXPECT_EQ(form.CommPort.ListCount(), 20);
+    EXPECT_EQ(form.CommPort.List(19), "COM20");
+    // Closing only hides it; after a lost link the next opening shows no port.
+    prog.CommSetupForm.RequestClose();
+    EXPECT_FALSE(form.Visible());
+    prog.ComPortNo = -1;
+    prog.MainPanel.MenuCommSetup->Invoke();
+    EXPECT_EQ(form.CommPort.ListIndex(), -1);
 }
 
 TEST(StartUp, ByteSequence) {

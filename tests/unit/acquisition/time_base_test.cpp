@@ -121,6 +121,21 @@ TEST_F(TimeBaseTest, RollModeListClockAndControls) {
     EXPECT_TRUE(mp.HorPos.Enabled());
 }
 
+// Leaving X/Y or the spectrum for roll mode runs their handlers, which re-enable controls roll
+// mode must keep locked.
+TEST_F(TimeBaseTest, RollModeFromXYOrSpectrumLocksTheViewControls) {
+    for (ui::CheckBox* display : {&mp.ModeXY, &mp.DoFFT}) {
+        mp.ScopeMode.Select();
+        display->setValue(1);
+        mp.RollMode.Select();
+        EXPECT_EQ(display->Value(), 0) << display->ObjectName();
+        for (ui::Control* c :
+             std::initializer_list<ui::Control*>{&mp.DoFFT, &mp.ModeXY, &mp.PreTriggerMode, &mp.HorPos, &mp.HorPosFine,
+                                                 &mp.HorPosDisplay, &mp.ShowFullRecord})
+            EXPECT_FALSE(c->Enabled()) << display->ObjectName() << ": " << c->ObjectName();
+    }
+}
+
 TEST_F(TimeBaseTest, SpinnerSelectsFromTheOtherEnd) {
     mp.UpDownTimeBase.Up();
     EXPECT_EQ(mp.TimeBase.ListIndex(), 7);
@@ -166,6 +181,11 @@ TEST_F(TimeBaseTest, PositionAndDelayReadOuts) {
     EXPECT_EQ(mp.HorPosDisplay.Caption(), localized("5.0 divs (500.0 us)"));
     mp.Delay.setValue(15);
     EXPECT_EQ(mp.DelayLabel.Caption(), localized("1.5 divs (150.0 us)"));
+    // A new time base shows the same delay in its own time.
+    mp.TimeBase.setListIndex(9);
+    EXPECT_EQ(mp.DelayLabel.Caption(), localized("1.5 divs (300.0 us)"));
+    EXPECT_EQ(mp.HorPosDisplay.Caption(), localized("5.0 divs (1000.0 us)"));
+    mp.TimeBase.setListIndex(8);
     mp.ShowFullRecord.setValue(1);
     mp.Delay_Change();
     EXPECT_EQ(mp.DelayLabel.Caption(), localized("0.30 divs (150.0 us)"));

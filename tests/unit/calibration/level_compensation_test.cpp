@@ -168,6 +168,18 @@ TEST_F(LevelCompensationTest, PackAndApplyRoundTrip) {
     for (int w = 0; w <= 127; ++w) EXPECT_EQ(comp.CompRecord[w], before[w]) << "word " << w;
     EXPECT_EQ(comp.GainCorrAvg.Text(), "1.0049");
     EXPECT_EQ(comp.TimebaseFactor.Text(), "0.998");
+
+    // Numbers no 32-bit integer holds leave their word as it was; text that is no number is 0.
+    comp.UnlockValues();
+    comp.CH1_DAC_DC_x1[0].Type("3e9");
+    comp.CH1_ADC_DC_x1[0].Type("1e999");
+    comp.CH1_DAC_DC_x10[0].Type("-1e999");
+    comp.CH1_ADC_DC_x10[0].Type("abc");
+    comp.PackCompRecord();
+    EXPECT_EQ(comp.CompRecord[0], before[0]);
+    EXPECT_EQ(comp.CompRecord[1], before[1]);
+    EXPECT_EQ(comp.CompRecord[2], before[2]);
+    EXPECT_EQ(comp.CompRecord[3], 0);
 }
 
 TEST_F(LevelCompensationTest, NominalRowFollowsTheGain) {
@@ -187,6 +199,29 @@ TEST_F(LevelCompensationTest, ZeroGainCorrectionIsRefused) {
         MessageResult::Ok, "Level and Timing Compensation");
     comp.GainCorrAvg.LostFocus();
     EXPECT_EQ(comp.GainCorrAvg.Text(), "1.00000");
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, ZeroGainCorrectionNeverReachesTheRecord) {
+    storeNominalRecord();
+    unit.setWord(98, 20098);
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValues();
+    comp.Show();
+    comp.UnlockValues();
+    constexpr char kRefused[] =
+        "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).";
+    // Saved straight from the box: refused before the question, nothing written.
+    comp.GainCorrAvg.Type("0,0");
+    rig.dialogs.ExpectMessage(kRefused, MessageResult::Ok, "Level and Timing Compensation");
+    EXPECT_FALSE(comp.SaveValues());
+    EXPECT_TRUE(writes67().empty());
+    EXPECT_EQ(comp.GainCorrAvg.Text(), "1.0049");
+    // Closed straight from the box: refused, and the image keeps the last valid factor.
+    comp.GainCorrAvg.Type("0");
+    rig.dialogs.ExpectMessage(kRefused, MessageResult::Ok, "Level and Timing Compensation");
+    comp.RequestClose();
+    EXPECT_EQ(comp.CompRecord[98], 20098);
     EXPECT_TRUE(rig.dialogs.AllUsed());
 }
 

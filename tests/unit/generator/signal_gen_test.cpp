@@ -72,6 +72,9 @@ TEST_F(SignalGenTest, SpinnersAndPresets) {
         {"millions up at 2 MHz refused", up(6), 2'000'000, 50},
         {"900 kHz preset", [](SignalGen& g) { g.kHz_x100[9].Press(); }, 900'000, 50},
         {"millions up", up(6), 1'900'000, 50},
+        // Both spinners of a digit show two arrows; each arrow goes its own way.
+        {"lowering arrow of the up spinner", [](SignalGen& g) { g.DigitUp[5].Down(); }, 1'800'000, 50},
+        {"raising arrow of the down spinner", [](SignalGen& g) { g.DigitDown[5].Up(); }, 1'900'000, 50},
         {"300 Hz preset", [](SignalGen& g) { g.Hz_x100[3].Press(); }, 300, 50},
         {"tens down", down(1), 290, 50},
         {"tens down", down(1), 280, 50},
@@ -90,6 +93,8 @@ TEST_F(SignalGenTest, SpinnersAndPresets) {
          3050, 50},
         {"90 % preset", [](SignalGen& g) { g.Duty_x10[9].Press(); }, 3050, 90},
         {"duty tens up to 100 refused", [](SignalGen& g) { g.DutyUp[1].Up(); }, 3050, 90},
+        {"duty lowering arrow of the tens up spinner", [](SignalGen& g) { g.DutyUp[1].Down(); }, 3050, 80},
+        {"90 % again", [](SignalGen& g) { g.Duty_x10[9].Press(); }, 3050, 90},
         {"duty units up",
          [](SignalGen& g) {
              for (int i = 0; i < 9; ++i) g.DutyUp[0].Up();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 #include "program.h"
 #include "support/fake_instrument.h"
@@ -45,6 +46,15 @@ TEST(ParseNumber, ReadsTheLeadingNumber) {
                           {"+7", 7},    {".5", 0.5},   {"1e", 1},     {"2e+", 2}, {"-", 0},   {"0.99985", 0.99985},
                           {"5.", 5},    {"1.2.3", 1.2}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseNumber, BeyondTheRangeOfADouble) {
+    // Too large must stay too large: callers refuse it rather than take 0.
+    EXPECT_EQ(ParseNumber("1e999"), HUGE_VAL);
+    EXPECT_EQ(ParseNumber("-2,5e400 V"), -HUGE_VAL);
+    EXPECT_EQ(ParseNumber("0.001e312"), HUGE_VAL);
+    EXPECT_EQ(ParseNumber("1e-999"), 0);
+    EXPECT_EQ(ParseNumber("-123e-400"), 0);
 }
 
 TEST(ScaleTables, VoltsSecondsAndHertz) {

@@ -11,9 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 #include "platform/ui/line_overlay.h"
 #include "platform/ui/option_button.h"
 #include "platform/ui/picture_box.h"
+#include "platform/ui/progress_bar.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/text_box.h"
@@ -78,7 +81,16 @@ struct TestForm : ui::Form {
         Plot.setGeometry(3800, 600, 1500, 1500);
         Cursor.setGeometry(0, 300, 1500, 15);
         Status.setSimpleText("Ready");
-        MenuBar().Add("&File").Add("E&xit", "Ctrl+Q");
+        Progress.setGeometry(120, 3300, 2400, 255);
+        Progress.setRange(0, 53);
+        FlatLevel.setGeometry(3400, 2200, 255, 1800);
+        FlatLevel.setRange(10000, 0);
+        FlatLevel.setValue(5000);
+        FlatLevel.setFlat(true);
+        ui::MenuItem& file = MenuBar().Add("&File");
+        file.Add("&Load Setup", "Ctrl+L");
+        file.AddSeparator();
+        file.Add("E&xit", "Ctrl+Q");
     }
 
     ui::Button Run{this, "Run"};
@@ -95,6 +107,8 @@ struct TestForm : ui::Form {
     ui::LineOverlay Cursor{&Plot, "Cursor"};
     ui::StatusBar Status{this, "Status"};
     ui::Timer Tick{this, "Tick"};
+    ui::ProgressBar Progress{this, "Progress"};
+    ui::ScrollBar FlatLevel{this, "FlatLevel", ui::Orientation::Vertical};
 };
 
 class FormViewTest : public ::testing::Test {
@@ -142,6 +156,12 @@ TEST_F(FormViewTest, GeometryIsTwipsInLogicalPixels) {
 }
 
 TEST_F(FormViewTest, ModelChangesShowInTheWidgets) {
+    // Each change from code raises its event once: the widget's update does not echo back.
+    int events = 0;
+    form.Bold.Click = [&] { ++events; };
+    form.Gain.Click = [&] { ++events; };
+    form.Level.Change = [&] { ++events; };
+    form.Value.Change = [&] { ++events; };
     form.Run.setCaption("Stop");
     form.Bold.setValue(1);
     form.Gain.setListIndex(2);
@@ -159,6 +179,19 @@ TEST_F(FormViewTest, ModelChangesShowInTheWidgets) {
     EXPECT_EQ(widget<QLineEdit>("Value")->text(), "12.5");
     EXPECT_TRUE(widget<QLineEdit>("Value")->isReadOnly());
     EXPECT_EQ(view.widget("Status")->findChild<QLabel*>("SimpleText")->text(), "Triggered");
+    EXPECT_EQ(widget<QScrollBar>("Level")->value(), 8000) << "mirrored: top end 10000";
+    EXPECT_EQ(events, 4);
+
+    form.Progress.setValue(20);
+    EXPECT_EQ(widget<QProgressBar>("Progress")->maximum(), 53);
+    EXPECT_EQ(widget<QProgressBar>("Progress")->value(), 20);
+    form.Progress.setRange(0, 10);
+    EXPECT_EQ(widget<QProgressBar>("Progress")->value(), 10) << "the value is clamped into a narrower range";
+
+    form.Value.setAlignment(ui::Alignment::Right);
+    form.Value.setBorder(false);
+    EXPECT_TRUE(widget<QLineEdit>("Value")->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(widget<QLineEdit>("Value")->hasFrame());
 
     form.Gain.Clear();
     form.Gain.AddItem("10 V");
@@ -298,6 +331,80 @@ TEST_F(FormViewTest, MenuCommandsInvokeTheirItems) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(FormViewTest, MenuEntriesFollowTheirItemsAtOnce) {
+    ui::MenuItem& file = *form.MenuBar().Find("File");
+    ui::MenuItem& load = *file.Find("Load Setup");
+    QAction* action = view.menuAction("File/Load Setup");
+    ASSERT_NE(action, nullptr);
+    int loads = 0;
+    load.Click = [&] { ++loads; };
+
+    // Greyed without the menu being opened, and its shortcut is off with it.
+    load.setEnabled(false);
+    EXPECT_FALSE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(loads, 0);
+    load.setEnabled(true);
+    EXPECT_TRUE(action->isEnabled());
+
+    load.setCaption("&Load Setup...");
+    EXPECT_EQ(action->text(), "&Load Setup...");
+    EXPECT_EQ(view.menuAction("File/Load Setup..."), action);
+
+    // The handler owns the check mark: choosing the entry does not flip it by itself.
+    load.setChecked(true);
+    EXPECT_TRUE(action->isChecked());
+    action->trigger();
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(action->isChecked());
+    load.setChecked(false);
+    EXPECT_FALSE(action->isChecked());
+
+    load.setVisible(false);
+    EXPECT_FALSE(action->isVisible());
+    QAction* fileMenu = view.menuAction("File");
+    ASSERT_NE(fileMenu, nullptr);
+    file.setEnabled(false);
+    EXPECT_FALSE(fileMenu->isEnabled());
+}
+
+TEST_F(FormViewTest, FrameGainsAndLosesItsBorderAfterTheViewExists) {
+    auto* group = widget<QGroupBox>("Group");
+    ASSERT_NE(group, nullptr);
+    const QRect framed = group->contentsRect();
+    EXPECT_NE(framed, group->rect());
+    form.Group.setBorder(false);
+    EXPECT_EQ(group->title(), "");
+    EXPECT_EQ(group->contentsRect(), group->rect()) << "no frame line, no title space";
+    form.Group.setBorder(true);
+    EXPECT_EQ(group->title(), "Coupling");
+    EXPECT_EQ(group->contentsRect(), framed);
+}
+
+// The distinct colours down the middle of a vertical bar, between its arrow buttons.
+int coloursDownTheMiddle(QScrollBar& bar) {
+    const QImage image = bar.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = bar.width() + 2; y < image.height() - bar.width() - 2; ++y)
+        colours.insert(image.pixel(image.width() / 2, y));
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(FormViewTest, FlatScrollBarIsPlainTrackAndThumb) {
+    auto* flat = widget<QScrollBar>("FlatLevel");
+    auto* normal = widget<QScrollBar>("Level");
+    ASSERT_TRUE(flat && normal);
+    view.window()->show();
+    EXPECT_EQ(coloursDownTheMiddle(*flat), 2) << "one colour for the track, one for the thumb";
+    EXPECT_GT(coloursDownTheMiddle(*normal), 2) << "the desktop's bar has bevels or gradients";
+    EXPECT_NE(flat->style(), normal->style());
+    // Only the drawing differs: the flat bar steps like any other.
+    flat->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(form.FlatLevel.Value(), 4999);
+    form.FlatLevel.setFlat(false);
+    EXPECT_EQ(flat->style(), normal->style());
+}
+
 TEST_F(FormViewTest, PictureBoxReportsTheMouseInTwips) {
     int button = 0;
     double x = 0, y = 0;
@@ -327,6 +434,10 @@ TEST_F(FormViewTest, TimerRunsWhileEnabledWithAnInterval) {
     EXPECT_GE(ticks, 1);
     form.Tick.setTimerEnabled(false);
     EXPECT_FALSE(timer->isActive());
+    form.Tick.setTimerEnabled(true);
+    EXPECT_TRUE(timer->isActive());
+    form.Tick.setEnabled(false);
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
@@ -341,6 +452,17 @@ TEST_F(FormViewTest, VisibleShowsAndTitleBarCloseAsksTheForm) {
     view.window()->close();
     EXPECT_FALSE(form.Visible());
     EXPECT_FALSE(view.window()->isVisible());
+}
+
+TEST_F(FormViewTest, FormNotCentredOpensAtItsPosition) {
+    ui::Form placed("Placed");
+    placed.setCenterOnScreen(false);
+    placed.setGeometry(1500, 3000, 3000, 1500);
+    FormView placedView(placed);
+    placed.Show();
+    EXPECT_EQ(placedView.window()->pos(), QPoint(100, 200));
+    placed.Move(3000, 1500);
+    EXPECT_EQ(placedView.window()->pos(), QPoint(200, 100));
 }
 
 TEST_F(FormViewTest, ModalShowReturnsWhenTheFormHides) {

@@ -143,6 +143,41 @@ TEST_F(QtSurfaceTest, HiDpiImageKeepsLogicalPenWidths) {
     EXPECT_GE(rows.back(), 40);
 }
 
+TEST_F(QtSurfaceTest, HiDpiDotsAndCirclesKeepTheirLogicalSize) {
+    surface.setDeviceGeometry(QSize(545, 505), 2);
+    surface.Clear(kPaper);
+    surface.SetPen(1, PenStyle::Dot);
+    surface.Line(150, 300, 3150, 300, kInk);
+    // A logical pixel is a 2 x 2 block: the dots are pairs on rows 40 and 41, nothing around them.
+    for (int y : {40, 41}) {
+        const std::string row = rowPattern(y, 20, 419);
+        EXPECT_NE(row.find(".##."), std::string::npos) << row;
+        EXPECT_EQ(row.find("###"), std::string::npos) << "dots, not dashes: " << row;
+    }
+    EXPECT_EQ(rowPattern(39, 20, 419).find('#'), std::string::npos);
+    EXPECT_EQ(rowPattern(42, 20, 419).find('#'), std::string::npos);
+
+    // Centre (200, 200) and radius 40 logical pixels: (400, 400) and 80 device pixels.
+    surface.Clear(kPaper);
+    surface.SetPen(1, PenStyle::Solid);
+    surface.Circle(3000, 3000, 600, kInk);
+    for (auto [x, y] : {std::pair{480, 400}, {320, 400}, {400, 320}, {400, 480}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(inked(x, y) || inked(x - 1, y) || inked(x, y - 1));
+    }
+    EXPECT_FALSE(inked(400, 400));
+    EXPECT_FALSE(inked(470, 400));
+    EXPECT_FALSE(inked(484, 400));
+
+    // Both drawing paths put a line on the same device rows.
+    surface.Clear(kPaper);
+    surface.SetPen(3, PenStyle::Solid);
+    surface.Line(150, 300, 1500, 300, kInk);
+    surface.Polyline({{150, 1500}, {1500, 1500}}, kInk);
+    EXPECT_EQ(inkedRows(100, 30, 50), (std::vector<int>{38, 39, 40, 41, 42, 43}));
+    EXPECT_EQ(inkedRows(100, 190, 210), (std::vector<int>{198, 199, 200, 201, 202, 203}));
+}
+
 TEST_F(QtSurfaceTest, CommitAsksForARepaintAndClearStartsOver) {
     int repaints = 0;
     surface.setRepaint([&] { ++repaints; });
