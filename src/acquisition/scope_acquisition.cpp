@@ -79,9 +79,8 @@ void ScopeAcquisition::StopScan_Click() {
     } else {
         m_prog.Link.SendCommand(kStop);
     }
-    // The spectrum needs a real-time base; X/Y keeps it off.
-    if (m_panel.ScopeMode.Value() && m_prog.TimeBaseIndex >= 5 && !m_panel.ModeXY.Checked())
-        m_panel.DoFFT.setEnabled(true);
+    // The spectrum needs a real-time base. In X/Y mode ticking it leaves X/Y (DoFFT_Click).
+    if (m_panel.ScopeMode.Value() && m_prog.TimeBaseIndex >= 5) m_panel.DoFFT.setEnabled(true);
     m_panel.ShowChan[1].setEnabled(true);
     m_panel.ShowChan[2].setEnabled(true);
     m_panel.ShowRef[2].setEnabled(true);

@@ -212,6 +212,8 @@ void TimeBase::ScopeMode_Click() {
         for (ui::Control* c : std::initializer_list<ui::Control*>{&mp.HorPos, &mp.HorPosFine, &mp.HorPosDisplay})
             c->setEnabled(true);
     for (ui::Control* c : modeControls()) c->setEnabled(true);
+    // "Both" slopes keep noise rejection off, as selecting "Both" made it.
+    if (mp.TriggerBoth.Value()) mp.NoiseReject.setEnabled(false);
     mp.UpDownTimeBase.setRange(0, kScopeLast);
     mp.TimeBase.setListIndex(8);
     mp.SetHorAxisUnits(1);

@@ -83,30 +83,40 @@ void Cursors::Cursors_Click() {
 
 void Cursors::Draw_Cursors() {
     if (m_prog.SuppressPlot || m_panel.ModeXY.Checked()) return;
-    m_panel.StatusBar.setSimpleText(m_panel.DoFFT.Checked() ? spectrumReadout() : timeReadout());
+    // Built in a buffer kept between redraws, so that a frame allocates nothing for it.
+    m_text.clear();
+    if (m_panel.DoFFT.Checked())
+        appendSpectrumReadout();
+    else
+        appendTimeReadout();
+    m_panel.StatusBar.setSimpleText(m_text);
 }
 
-std::string Cursors::spectrumReadout() const {
+void Cursors::appendSpectrumReadout() {
     const double level1 = m_prog.HorCursor1Level;
     const double level2 = m_prog.HorCursor2Level;
-    std::string levels;
+    m_text += "Cursors: level ratio: ";
     if (m_prog.FFTScaleVal == 1) {
         if (level1 == 0 && level2 == 0) {
-            levels = "--- %";
+            m_text += "--- %";
         } else {
             const double smaller = level1 < level2 ? level1 : level2;
             const double larger = level1 < level2 ? level2 : level1;
-            levels = FormatFixed(100.0 * smaller / larger, 1) + " %";
+            m_text += FormatFixed(100.0 * smaller / larger, 1);
+            m_text += " %";
         }
     } else {
         // On the logarithmic scale one display unit is one decibel.
-        levels = FormatFixed(std::fabs(level1 - level2), 2) + " dB";
+        m_text += FormatFixed(std::fabs(level1 - level2), 2);
+        m_text += " dB";
     }
-    return "Cursors: level ratio: " + levels + "      f1: " + FormatEng(m_prog.HzPerDiv * m_prog.VertCursor1Pos, "Hz") +
-           "      f2: " + FormatEng(m_prog.HzPerDiv * m_prog.VertCursor2Pos, "Hz");
+    m_text += "      f1: ";
+    m_text += FormatEng(m_prog.HzPerDiv * m_prog.VertCursor1Pos, "Hz");
+    m_text += "      f2: ";
+    m_text += FormatEng(m_prog.HzPerDiv * m_prog.VertCursor2Pos, "Hz");
 }
 
-std::string Cursors::timeReadout() const {
+void Cursors::appendTimeReadout() {
     const int ch = m_panel.Cursor[1].Value() ? 1 : 2;
     const double u = VoltsPerUnit(m_panel.AmpGain[ch].ListIndex(), m_prog.ProbeFactor[ch]);
     const double zero = 100 - m_panel.GetGndPos(ch);
@@ -120,9 +130,16 @@ std::string Cursors::timeReadout() const {
         t2 = t2 * 16 / 20;
     }
     const double dt = std::fabs(t1 - t2);
-    const std::string reciprocal = dt >= kMinTimeDifference ? FormatEng(1 / dt, "Hz") : "---";
-    return "Cursors: dV: " + FormatFixed(std::fabs(v1 - v2), 3) + " V" + "   (" + FormatFixed(v1, 3) + " V" + ") (" +
-           FormatFixed(v2, 3) + " V" + ")      dt: " + FormatEng(dt, "s") + "      1/dt: " + reciprocal;
+    m_text += "Cursors: dV: ";
+    m_text += FormatFixed(std::fabs(v1 - v2), 3);
+    m_text += " V   (";
+    m_text += FormatFixed(v1, 3);
+    m_text += " V) (";
+    m_text += FormatFixed(v2, 3);
+    m_text += " V)      dt: ";
+    m_text += FormatEng(dt, "s");
+    m_text += "      1/dt: ";
+    m_text += dt >= kMinTimeDifference ? FormatEng(1 / dt, "Hz") : std::string("---");
 }
 
 void Cursors::Plot_Display_MouseDown(int Button, double X, double Y) {

@@ -27,11 +27,13 @@ public:
     void Plot_Display_MouseUp(int Button, double X, double Y);
 
 private:
-    std::string spectrumReadout() const;
-    std::string timeReadout() const;
+    void appendSpectrumReadout();
+    void appendTimeReadout();
 
     Program& m_prog;
     MainPanel& m_panel;
+    // The status-line text of the last redraw.
+    std::string m_text;
 };
 
 }  // namespace quarnix

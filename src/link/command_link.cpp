@@ -30,16 +30,27 @@ std::vector<std::uint8_t> CommandLink::Frame(int Command, int Param1, int Param2
     return frame;
 }
 
-int CommandLink::SendCommand(int Command, int Param1, int Param2, int Param3, int Param4, bool GetResponse) {
-    PreciseWait(m_prog.SystemClock, m_prog.Events, kPacingMicroseconds);
+void CommandLink::pace() {
+    if (!m_lastFrameNs) return;
+    const double sinceUs = static_cast<double>(m_prog.SystemClock.NowNanoseconds() - *m_lastFrameNs) / 1000.0;
+    if (sinceUs < kPacingMicroseconds) PreciseWait(m_prog.SystemClock, m_prog.Events, kPacingMicroseconds - sinceUs);
+}
+
+bool CommandLink::writeFrame(const std::vector<std::uint8_t>& frame) {
     SerialPort& port = m_prog.Port;
-    if (!port.IsOpen()) return 0;
     // Emptied right before the frame, so the reply byte is the first byte after it.
     port.DiscardInput();
-    if (!port.Write(Frame(Command, Param1, Param2, Param3, Param4))) {
-        reportLostLink();
-        return 0;
-    }
+    const bool written = port.Write(frame);
+    // Taken once the driver has the frame, so the next one is at least the interval behind it.
+    m_lastFrameNs = m_prog.SystemClock.NowNanoseconds();
+    if (!written) reportLostLink();
+    return written;
+}
+
+int CommandLink::SendCommand(int Command, int Param1, int Param2, int Param3, int Param4, bool GetResponse) {
+    pace();
+    if (!m_prog.Port.IsOpen()) return 0;
+    if (!writeFrame(Frame(Command, Param1, Param2, Param3, Param4))) return 0;
     if (!GetResponse) return -1;
     return ReadByte();
 }
@@ -47,16 +58,11 @@ int CommandLink::SendCommand(int Command, int Param1, int Param2, int Param3, in
 int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
     // Codes above 50 carry two parameters here whatever their range says.
     const int framed = Command > 50 ? 51 : Command;
-    PreciseWait(m_prog.SystemClock, m_prog.Events, kPacingMicroseconds);
-    SerialPort& port = m_prog.Port;
-    if (!port.IsOpen()) return 0;
+    pace();
+    if (!m_prog.Port.IsOpen()) return 0;
     std::vector<std::uint8_t> frame = Frame(framed, Param1, Param2, 0, 0);
     frame[0] = byteOf(Command);
-    port.DiscardInput();
-    if (!port.Write(frame)) {
-        reportLostLink();
-        return 0;
-    }
+    if (!writeFrame(frame)) return 0;
     return ReadByte();
 }
 

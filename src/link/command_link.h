@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ public:
     // The frame for a command: the code and as many parameter bytes as its code range takes.
     static std::vector<std::uint8_t> Frame(int Command, int Param1, int Param2, int Param3, int Param4);
 
-    // Sends one frame after the pacing wait, emptying the receive buffer first. With GetResponse
+    // Sends one frame after the pacing wait (what remains of kPacingMicroseconds since the previous
+    // frame, nothing when more has passed), emptying the receive buffer first. With GetResponse
     // the reply byte is returned; otherwise -1. A closed port (or a lost link) sends nothing and gives 0.
     int SendCommand(int Command, int Param1 = 0, int Param2 = 0, int Param3 = 0, int Param4 = 0,
                     bool GetResponse = true);
@@ -54,9 +56,13 @@ public:
 
 private:
     void reportLostLink();
+    // Waits out what remains of the pacing interval since the previous frame went out.
+    void pace();
+    bool writeFrame(const std::vector<std::uint8_t>& frame);
 
     Program& m_prog;
     bool m_linkLost = false;
+    std::optional<std::int64_t> m_lastFrameNs;
 };
 
 }  // namespace quarnix

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 
 #include "acquisition/emulator_rig.h"
 #include "link/global_functions.h"
+#include "support/recording_surface.h"
 
 namespace quarnix {
 namespace {
@@ -219,6 +221,150 @@ TEST_F(ScopeRunTest, MovingAFrontEndControlDuringARunStopsSendsOnlyItClearsAndRe
     EXPECT_EQ(sent[1][1] / 16, 1) << "channel 1's DAC";
     EXPECT_EQ(clearedAtReArm, (std::vector<double>{-1000, -1000, -1000}));
     EXPECT_EQ(countAtReArm, "0");
+}
+
+// Frames with values the test does not fix (offset DAC words, trigger level) compare by code alone.
+std::vector<Bytes> withWildcards(std::vector<Bytes> frames) {
+    for (Bytes& f : frames) {
+        if (f[0] == 54 || f[0] == 51) f.resize(1);
+    }
+    return frames;
+}
+
+TEST_F(ScopeRunTest, FirstPassSendsEverySettingInItsOrderThenArms) {
+    start();
+    runSingle(0);
+    const std::vector<Bytes>& frames = rig().port.Frames;
+    auto from = std::find_if(frames.begin(), frames.end(), [](const Bytes& f) { return f[0] == 42; });
+    ASSERT_NE(from, frames.end());
+    auto to = std::find(from, frames.end(), Bytes{9});
+    ASSERT_NE(to, frames.end());
+    // Post-trigger count: RecordPoints - 0 - 3.
+    const int count = prog().RecordPoints - 3;
+    const Bytes position{62, static_cast<std::uint8_t>(count / 256), static_cast<std::uint8_t>(count % 256)};
+    const std::vector<Bytes> expected{
+        // Pre-trigger off, the post-trigger count, the 100 kSamples/s clock (0, 500).
+        {6},
+        {29, 0},
+        position,
+        {30, 0},
+        {61, 1, 244},
+        // The time base, with slope and edge mode sent again for it.
+        {24, 8},
+        {6},
+        {22, 0},
+        {41, 3},
+        // Gain, coupling (1 = DC) and offset DAC of CH1, then CH2.
+        {6},
+        {52, 1, 0},
+        {6},
+        {66, 1, 1},
+        {6},
+        {54},
+        {6},
+        {52, 2, 0},
+        {6},
+        {66, 2, 1},
+        {6},
+        {54},
+        // Slope and edge mode, source Auto, level, noise reject on, holdoff (nothing to send), delay 0.
+        {6},
+        {22, 0},
+        {41, 3},
+        {6},
+        {21, 0},
+        {6},
+        {51},
+        {6},
+        {25, 1},
+        {6},
+        {6},
+        {59, 0, 0},
+        {26, 0},
+        // The generator at 2000 Hz, 50 %, then the arm.
+        {38, 3},
+        {64, 231, 50},
+        {65, 115, 153},
+        {9}};
+    EXPECT_EQ(withWildcards({from + 1, to + 1}), expected);
+}
+
+TEST_F(ScopeRunTest, PreTriggerAndTimeBaseChangedDuringARunResendWhatTheyAffect) {
+    start();
+    const int count = prog().RecordPoints - 100 - 3;
+    const Bytes position{62, static_cast<std::uint8_t>(count / 256), static_cast<std::uint8_t>(count % 256)};
+    struct Step {
+        std::function<void()> action;
+        std::vector<Bytes> frames;
+    };
+    const std::vector<Step> steps{
+        // Pre-trigger on (trigger position 100): the mode and the sample clock again, the trigger
+        // level again, and the delay scroll bar's new value.
+        {[&] { panel().PreTriggerMode.setValue(1); },
+         {{6}, {29, 1}, position, {30, 0}, {61, 1, 244}, {6}, {51}, {6}, {59, 0, 100}, {26, 0}, {9}}},
+        // 0.2 ms/div: the new clock period, the time base with slope and edge mode, the delay.
+        {[&] { panel().TimeBase.setListIndex(9); },
+         {{6}, {61, 3, 232}, {24, 9}, {6}, {22, 0}, {41, 3}, {6}, {59, 0, 100}, {26, 0}, {9}}}};
+    std::size_t arms = 0;
+    std::vector<std::size_t> marks;
+    test::InstrumentPort& port = rig().port;
+    port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 9) return;
+        ++arms;
+        if (arms % 2 == 0 && arms / 2 <= steps.size()) {
+            rig().events.Post([&, step = arms / 2 - 1] {
+                marks.push_back(port.Frames.size());
+                steps[step].action();
+            });
+        }
+        if (arms == 2 * steps.size() + 2) rig().events.Post([&] { panel().StopScan.Press(); });
+    };
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    ASSERT_EQ(marks.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::vector<Bytes> sent(port.Frames.begin() + static_cast<std::ptrdiff_t>(marks[i]), port.Frames.end());
+        // The record in flight may still be polled for and read around the change.
+        std::erase_if(sent, [](const Bytes& f) { return f[0] == 23 || (f[0] >= 34 && f[0] <= 36); });
+        auto rearm = std::find(sent.begin(), sent.end(), Bytes{9});
+        ASSERT_NE(rearm, sent.end());
+        sent.erase(rearm + 1, sent.end());
+        EXPECT_EQ(withWildcards(sent), steps[i].frames) << "step " << i;
+    }
+}
+
+TEST_F(ScopeRunTest, FastBasesDrawARecordWhenTheNextIsCompleteSlowBasesAtOnce) {
+    struct Case {
+        int timeBase;
+        bool drawnAtOnce;
+    };
+    // 0.1 ms/div samples every 10 us; 10 ms/div every 1 ms, the first base drawn at once.
+    for (const Case& c : {Case{8, false}, Case{14, true}}) {
+        start();
+        test::RecordingSurface surface;
+        panel().Plot_Display.AttachSurface(&surface);
+        panel().TimeBase.setListIndex(c.timeBase);
+        auto frames = [&] { return surface.Filter(test::RecordingSurface::Op::Commit).size(); };
+        // Redraws from an arm to the record's first block request (the record is then complete),
+        // and from there to the next arm (the record has been processed).
+        std::vector<std::size_t> atArm, atBlock;
+        rig().port.OnFrame = [&](const Bytes& frame) {
+            if (frame[0] == 9) atArm.push_back(frames());
+            if (frame[0] == 34) atBlock.push_back(frames());
+            if (atArm.size() == 5 && frame[0] == 9) rig().events.Post([&] { panel().StopScan.Press(); });
+        };
+        panel().RunCont.Select();
+        panel().RunScan.Press();
+        ASSERT_GE(atBlock.size(), 4u);
+        EXPECT_EQ(atBlock[0], atArm[0]) << "nothing drawn before the first record";
+        EXPECT_EQ(atArm[1] - atBlock[0], 1u) << "the first record after a clear is drawn at once";
+        for (std::size_t k = 1; k < 4; ++k) {
+            EXPECT_EQ(atBlock[k] - atArm[k], 1u) << "the previous record, base " << c.timeBase << " record " << k + 1;
+            EXPECT_EQ(atArm[k + 1] - atBlock[k], c.drawnAtOnce ? 1u : 0u)
+                << "base " << c.timeBase << " record " << k + 1;
+        }
+        panel().Plot_Display.AttachSurface(nullptr);
+    }
 }
 
 TEST_F(ScopeRunTest, FirmwareV16AtTheFastestBaseDrops78And75Samples) {

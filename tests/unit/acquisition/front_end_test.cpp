@@ -192,6 +192,16 @@ TEST_F(FrontEndTest, SourceNoiseRejectGainAndCoupling) {
     EXPECT_EQ(sent(), (Frames{{6}, {66, 1, 1}}));
 }
 
+TEST_F(FrontEndTest, GainListSendsItsGainAtOnceOnlyWhileIdle) {
+    panel.AmpGain[2].setListIndex(5);
+    EXPECT_EQ(sent(), (Frames{{6}, {52, 2, 5}}));
+    panel.AmpGain[2].setListIndex(0);
+    EXPECT_TRUE(sent().empty()) << "index 0 equals the fresh old value; it goes out with the next run";
+    panel.ScanRunning = true;
+    panel.AmpGain[1].setListIndex(6);
+    EXPECT_TRUE(sent().empty()) << "during a run the loop sends it";
+}
+
 TEST_F(FrontEndTest, DelaySplitsByTheTimeBaseDivisors) {
     struct Case {
         int coarseDiv, fineMod, fineMul, value;

@@ -105,7 +105,7 @@ TEST_F(ScopeAcquisitionTest, StopSendsStopAndFreesTheSpectrumAtRealTimeBases) {
         bool xy, fftEnabled;
     };
     panel.ScopeMode.setValue(true);
-    for (const Case& c : {Case{8, false, true}, Case{2, false, false}, Case{8, true, false}}) {
+    for (const Case& c : {Case{8, false, true}, Case{2, false, false}, Case{8, true, true}}) {
         prog.TimeBaseIndex = c.timeBase;
         panel.ModeXY.setChecked(c.xy);
         panel.DoFFT.setEnabled(false);

@@ -136,6 +136,18 @@ TEST_F(TimeBaseTest, RollModeFromXYOrSpectrumLocksTheViewControls) {
     }
 }
 
+TEST_F(TimeBaseTest, BackToScopeModeWithBothSlopesKeepsNoiseRejectOff) {
+    mp.TriggerBoth.Select();
+    mp.RollMode.Select();
+    mp.ScopeMode.Select();
+    EXPECT_TRUE(mp.TriggerBoth.Value());
+    EXPECT_TRUE(mp.TriggerBoth.Enabled());
+    EXPECT_EQ(mp.NoiseReject.Value(), 0);
+    EXPECT_FALSE(mp.NoiseReject.Enabled());
+    mp.TriggerRising.Select();
+    EXPECT_TRUE(mp.NoiseReject.Enabled());
+}
+
 TEST_F(TimeBaseTest, SpinnerSelectsFromTheOtherEnd) {
     mp.UpDownTimeBase.Up();
     EXPECT_EQ(mp.TimeBase.ListIndex(), 7);

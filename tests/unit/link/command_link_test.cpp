@@ -57,6 +57,20 @@ TEST_F(CommandLinkTest, EveryFrameEmptiesTheBufferFirstAndIsPaced) {
     for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i].atNs - frames[i - 1].atNs, 100'000);
 }
 
+TEST_F(CommandLinkTest, PacingCountsFromThePreviousFrame) {
+    // Back to back, even without a reply to wait for: still the full interval apart.
+    link.SendCommand(6, 0, 0, 0, 0, false);
+    link.SendCommand(6, 0, 0, 0, 0, false);
+    // Long after the last frame nothing is left to wait: the frame goes out at once.
+    rig.clock.Advance(5'000'000);
+    const std::int64_t before = rig.clock.NowNanoseconds();
+    link.SendCommand(6, 0, 0, 0, 0, false);
+    const auto& frames = port.Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GE(frames[1].atNs - frames[0].atNs, 100'000);
+    EXPECT_EQ(frames[2].atNs, before);
+}
+
 TEST_F(CommandLinkTest, WithoutResponseReturnsTrueAndLeavesTheReply) {
     EXPECT_EQ(link.SendCommand(6, 0, 0, 0, 0, false), -1);
     EXPECT_EQ(port.BytesWaiting(), 1u);
