@@ -223,10 +223,12 @@ TEST_F(RollRunTest, AGainChangeRestartsTheStreamAndKeepsTheTraceATimeBaseChangeC
     }
 
     stream = 0;
+    std::int64_t samplesAtChange = 0;
     rig().port.OnFrame = [&](const Bytes& frame) {
         if (frame[0] != 63 || stream++ > 0) return;
         rig().events.PostAfter(60, [&] {
             changeAt = rig().port.Frames.size();
+            samplesAtChange = panel().RollAcquisition.SampleCounter;
             panel().TimeBase.setListIndex(k500PerSecond);
         });
         rig().events.PostAfter(200, [&] { panel().StopScan.Press(); });
@@ -236,10 +238,11 @@ TEST_F(RollRunTest, AGainChangeRestartsTheStreamAndKeepsTheTraceATimeBaseChangeC
     EXPECT_TRUE(contains(after, Bytes{30, 1}));
     EXPECT_TRUE(contains(after, Bytes{61, 48, 212})) << "period 12500";
     EXPECT_EQ(count(after, 63), 1);
-    // Only what came at 500 a second in the last 140 ms, less the ~50 ms restart.
-    EXPECT_GE(filledRows(), 35);
-    EXPECT_LE(filledRows(), 50);
-    EXPECT_GE(panel().RollAcquisition.SampleCounter, filledRows() + 55);
+    EXPECT_GE(samplesAtChange, 50);
+    // Only what came after the change, at 500 a second.
+    const auto since = panel().RollAcquisition.SampleCounter - samplesAtChange;
+    EXPECT_GE(since, 30);
+    EXPECT_EQ(filledRows(), since);
     expectIdle();
 }
 
