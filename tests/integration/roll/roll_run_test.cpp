@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -244,6 +245,34 @@ TEST_F(RollRunTest, AGainChangeRestartsTheStreamAndKeepsTheTraceATimeBaseChangeC
     EXPECT_GE(since, 30);
     EXPECT_EQ(filledRows(), since);
     expectIdle();
+}
+
+TEST_F(RollRunTest, TheLogTimesGoOnAtTheNewRateAfterATimeBaseChange) {
+    emulator::InstrumentConfig config;
+    config.nominalUnit = true;
+    start(k1000PerSecond, config);
+    const fs::path path = logTo("change");
+    std::size_t stream = 0;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 63 || stream++ > 0) return;
+        rig().events.PostAfter(60, [&] { panel().TimeBase.setListIndex(k500PerSecond); });
+        rig().events.PostAfter(200, [&] { panel().StopScan.Press(); });
+    };
+    panel().RunScan.Press();
+    const std::vector<std::string> lines = readLines(path);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(panel().RollAcquisition.SampleCounter + 1));
+    std::vector<double> times;
+    for (std::size_t i = 1; i < lines.size(); ++i) times.push_back(std::stod(fields(lines[i])[0]));
+    int fast = 0, slow = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double step = times[i] - times[i - 1];
+        fast += std::abs(step - 0.001) < 1e-9 ? 1 : 0;
+        slow += std::abs(step - 0.002) < 1e-9 ? 1 : 0;
+    }
+    // Every step is one sample at the rate it was taken at: the times never jump back.
+    EXPECT_EQ(fast + slow, static_cast<int>(times.size()) - 1);
+    EXPECT_GE(fast, 50);
+    EXPECT_GE(slow, 30);
 }
 
 TEST_F(RollRunTest, AStreamFasterThanTheProgramReadsStopsWithOneMessage) {
