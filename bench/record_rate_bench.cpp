@@ -37,6 +37,7 @@ using namespace quarnix;
 
 constexpr double kLatencySeconds = 2e-3;
 constexpr double kByteSeconds = 10e-6;
+constexpr std::size_t kPacketBytes = 62;
 
 // Messages go to standard error; a bench has nobody to click them away.
 class BenchDialogs : public Dialogs {
@@ -58,9 +59,18 @@ public:
     void SetBusy(bool) override {}
 };
 
+// The time a reply of n bytes needs from the end of its frame until its last byte is in the
+// computer: 10 us a byte on the wire, handed over by the USB bridge in 62-byte packets, each as soon
+// as it is full, the rest when the bridge's latency timer runs out after that rest began.
+double replySeconds(std::size_t n) {
+    if (n == 0) return 0.0;
+    const std::size_t full = n / kPacketBytes;
+    if (n % kPacketBytes == 0) return static_cast<double>(n) * kByteSeconds;
+    return static_cast<double>(full * kPacketBytes) * kByteSeconds + kLatencySeconds;
+}
+
 // Cuts the traffic into exchanges (a frame and the bytes that come back before the next frame)
-// and reckons the time each needs on the wire: the reply arrives no sooner than the bridge latency
-// after the frame and no sooner than its bytes take at 1,000,000 baud.
+// and reckons the time each needs on the wire (replySeconds).
 class CountingPort : public SerialPort {
 public:
     explicit CountingPort(SerialPort& port) : m_port(port) {}
@@ -105,8 +115,7 @@ private:
     void closeExchange() {
         const bool unfinishedPoll = m_code == 23 && m_in == 1 && m_firstReply == 0;
         if (m_code >= 0 && !unfinishedPoll) {
-            const double reply = m_in > 0 ? std::max(kLatencySeconds, static_cast<double>(m_in) * kByteSeconds) : 0.0;
-            m_wireSeconds += static_cast<double>(m_out) * kByteSeconds + reply;
+            m_wireSeconds += static_cast<double>(m_out) * kByteSeconds + replySeconds(m_in);
         }
         m_code = -1;
         m_in = m_out = 0;

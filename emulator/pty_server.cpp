@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,10 +15,6 @@
 
 namespace quarnix::emulator {
 namespace {
-
-// Bytes due within this window go out in one write: the bridge delivers bytes in USB packets anyway,
-// and waking every 10 us for a single byte would cost a core.
-constexpr std::int64_t kBatchNs = 250'000;
 
 std::int64_t steadyNs() {
     using namespace std::chrono;
@@ -91,6 +88,8 @@ void PtyServer::writeDue(std::int64_t now) {
 }
 
 void PtyServer::run(const volatile int& stopRequested) {
+    // A bridge hands over its packets on time; the default 50 us of timer slack would add to every reply.
+    prctl(PR_SET_TIMERSLACK, 1000UL);
     sigset_t waitMask;
     sigprocmask(SIG_SETMASK, nullptr, &waitMask);
     sigdelset(&waitMask, SIGINT);
@@ -108,7 +107,6 @@ void PtyServer::run(const volatile int& stopRequested) {
         if (auto roll = m_instrument.nextOutputNs()) next = next ? std::min(*next, *roll) : *roll;
         std::int64_t wait = 200'000'000;
         if (next) wait = std::clamp(*next - now, std::int64_t{0}, wait);
-        if (next && wait > 0 && wait < kBatchNs && m_pacer.nextDueNs()) wait = kBatchNs;
         pollfd fd{m_master, POLLIN, 0};
         timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
         int ready = ppoll(&fd, 1, &timeout, &waitMask);

@@ -57,10 +57,15 @@ void ScopeAcquisition::RunScan_Click() {
     if (m_panel.ScanRunning) return;
     m_panel.Plot_Display.setVisible(true);
     m_prog.Link.SendCommand(kOscillatorTuning, osctune());
-    if (m_panel.RollMode.Value()) {
-        if (RunScan_RollMode) RunScan_RollMode();
-    } else {
-        RunScan_ScopeMode();
+    if (!m_panel.RollMode.Value()) return RunScan_ScopeMode();
+    if (!RunScan_RollMode) return;
+    m_loopActive = true;
+    m_stopPending = false;
+    RunScan_RollMode();
+    m_loopActive = false;
+    if (m_stopPending) {
+        m_stopPending = false;
+        m_prog.Link.SendCommand(kStop);
     }
 }
 

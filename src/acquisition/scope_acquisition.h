@@ -38,6 +38,9 @@ public:
 
     // Set by the roll-mode acquisition; Run starts it when roll mode is selected.
     std::function<void()> RunScan_RollMode;
+    // The roll loop marks its own yields and waits, where no exchange of it is open, so that Stop
+    // may send its command at once there; elsewhere Stop's command waits until the loop has left.
+    void SetLoopAtSafePoint(bool safe) { m_atSafePoint = safe; }
 
     // The next finished record must be drawn at once.
     bool RedrawPending = false;

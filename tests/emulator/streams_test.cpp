@@ -126,13 +126,14 @@ TEST(RollStream, AFasterStreamThanAskedOutrunsTheWireAndFillsTheReceiveBuffer) {
         clock.Advance(500'000'000);
         const double expected = speedup == 1.0 ? 4 * 500 + 4 : 0.5 / 10e-6;
         EXPECT_NEAR(static_cast<double>(port.BytesWaiting()), expected, 0.02 * expected) << "speed-up " << speedup;
-        // Stop ends it: what the firmware had queued for the wire still comes (samples that found
-        // its buffer full were lost), then nothing more.
+        // Stop ends it: what the firmware had queued for the wire, and the bridge's packet being
+        // filled, still come (samples that found its buffer full were lost), then nothing more.
         const std::size_t atStop = port.BytesWaiting();
         port.Write({6});
         clock.Advance(10'000'000);
         const std::size_t settled = port.BytesWaiting();
-        EXPECT_LE(settled - atStop, emulator::WirePacer::kTransmitBufferBytes + 4 + 1);
+        EXPECT_LE(settled - atStop,
+                  emulator::WirePacer::kTransmitBufferBytes + emulator::WirePacer::kPacketBytes + 4 + 1);
         clock.Advance(2'000'000'000);
         EXPECT_EQ(port.BytesWaiting(), settled);
     }

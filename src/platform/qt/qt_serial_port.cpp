@@ -1,5 +1,6 @@
 #include "platform/qt/qt_serial_port.h"
 
+#include <malloc.h>
 #include <poll.h>
 
 #include <QByteArray>
@@ -21,6 +22,11 @@ constexpr int kMaxCollectRounds = 8;
 }  // namespace
 
 QtSerialPort::QtSerialPort() {
+    // Qt's read buffer takes a 32 KiB chunk for each read into an empty buffer and frees it once
+    // emptied; at the top of the heap glibc would hand it back to the kernel every time (a brk and
+    // page faults for each packet). Keeping up to kQtReadBufferLimit at the top avoids that churn.
+    static const bool trimSet = mallopt(M_TRIM_THRESHOLD, static_cast<int>(kQtReadBufferLimit)) == 1;
+    static_cast<void>(trimSet);
     QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { onError(e); });
     QObject::connect(&m_port, &QSerialPort::readyRead, [this] {
         if (m_bytesArrived) m_bytesArrived();

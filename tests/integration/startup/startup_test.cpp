@@ -223,5 +223,42 @@ TEST(StartUp, ByteSequence) {
     EXPECT_EQ(std::vector<Bytes>(frames.begin(), frames.begin() + 8), expected);
 }
 
+TEST(Shutdown, ClosingTheMainWindowStopsTheUnitAndKeepsTheRecordImage) {
+    struct Case {
+        const char* name;
+        bool titleBar;
+    };
+    for (const Case& c : {Case{"title-bar close", true}, Case{"File, Exit", false}}) {
+        SCOPED_TRACE(c.name);
+        StartupRig s;
+        s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
+        Program& prog = s.run();
+        LevelCompensation& comp = prog.LevelCompensation;
+        comp.Show();
+        comp.UnlockValues();
+        const int word = comp.CompRecord[0];
+        comp.CH1_DAC_DC_x1[0].Type("1999");
+        prog.MainPanel.MenuCommSetup->Invoke();
+        const std::size_t framesBefore = s.port.Frames().size();
+
+        if (c.titleBar)
+            EXPECT_TRUE(prog.MainPanel.RequestClose());
+        else
+            prog.MainPanel.MenuExit->Invoke();
+        EXPECT_FALSE(prog.MainPanel.Visible());
+        EXPECT_FALSE(prog.CommSetupForm.Visible());
+        EXPECT_FALSE(prog.Port.IsOpen());
+        ASSERT_EQ(s.port.Frames().size(), framesBefore + 1);
+        EXPECT_EQ(s.port.Frames().back().bytes, Bytes{6});
+        if (c.titleBar) {
+            // Ending, the compensation window only goes away: no packing of unsaved edits.
+            EXPECT_TRUE(prog.Exiting);
+            EXPECT_FALSE(comp.Visible());
+            EXPECT_EQ(comp.CompRecord[0], word);
+        }
+        EXPECT_TRUE(s.rig.dialogs.AllUsed());
+    }
+}
+
 }  // namespace
 }  // namespace quarnix

@@ -89,8 +89,7 @@ TEST_F(LevelCompensationTest, LoadShowsTheRecordAndBuildsTheTables) {
     EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 0, 0), 1400);
     EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 0, 3), 1650);
     EXPECT_DOUBLE_EQ(prog.ADCZeroTable(2, 0, 3), 150);
-    EXPECT_DOUBLE_EQ(prog.OffsetStepTable(1, 1, 0),
-                     20000.0 / prog.MainPanel.Offset[1].Max() * 150 / 1150 / 2);
+    EXPECT_DOUBLE_EQ(prog.OffsetStepTable(1, 1, 0), 20000.0 / prog.MainPanel.Offset[1].Max() * 150 / 1150 / 2);
     EXPECT_DOUBLE_EQ(prog.OffsetStepTable(2, 3, 3), 0);
 
     // Packing keeps the gain word, rewrites the out-of-range factor as 50000.
@@ -118,6 +117,38 @@ TEST_F(LevelCompensationTest, RecordWithoutMarkerKeepsTheDefaults) {
     // The image is rebuilt from the window, whose serial number box the load had not yet filled.
     EXPECT_EQ(comp.SerialNumber.Text(), "12345");
     EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, UserLoadOfAnUncalibratedUnitAsksBeforeTheDefaults) {
+    storeNominalRecord();
+    unit.setWord(0, 999);
+    unit.setWord(127, 0);
+    rig.dialogs.ExpectMessage(kNeverCalibrated, MessageResult::Ok, "Load Compensation Values");
+    rig.dialogs.ExpectMessage("Do you really want to restore all values to their default?", MessageResult::No,
+                              "Restore Defaults");
+    rig.dialogs.ExpectMessage(kLoaded, MessageResult::Ok, "Load Compensation Values");
+    ASSERT_TRUE(comp.LoadValues());
+    // The silent reset before the record already put the defaults in: declining changes nothing.
+    EXPECT_FALSE(comp.CompensationValid);
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[0].Text(), "1435");
+    EXPECT_EQ(comp.CompRecord[0], 1435);
+    EXPECT_EQ(comp.CompRecord[127], 12345);
+    EXPECT_FALSE(rig.dialogs.Busy());
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, ClockAdjustTakesEffectAtOnceAndHugeGainsCountAsOne) {
+    const int tune[5] = {61, 62, 63, 0, 1};
+    for (int i = 0; i < 5; ++i) {
+        comp.ClockAdjust.setListIndex(i);
+        EXPECT_EQ(comp.CompRecord[109], i);
+        EXPECT_EQ(comp.GetOsctune(), tune[i]);
+    }
+    comp.CompRecord[109] = 5;
+    EXPECT_EQ(comp.GetOsctune(), 0);
+    comp.GainCorrAvg.setText("2e7");
+    comp.UpdateCompensationTable();
+    EXPECT_DOUBLE_EQ(prog.GainCorrection, 1.0);
 }
 
 TEST_F(LevelCompensationTest, SaveClampsAndWritesAll256BytesInOrder) {
