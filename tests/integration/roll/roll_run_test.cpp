@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -273,6 +275,52 @@ TEST_F(RollRunTest, TheLogTimesGoOnAtTheNewRateAfterATimeBaseChange) {
     EXPECT_EQ(fast + slow, static_cast<int>(times.size()) - 1);
     EXPECT_GE(fast, 50);
     EXPECT_GE(slow, 30);
+}
+
+TEST_F(RollRunTest, StopWhileASettingGoesOutEndsTheRunWithoutRestartingTheStream) {
+    start(k1000PerSecond);
+    std::size_t stream = 0, stopAt = 0;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] == 63 && stream++ == 0) rig().events.PostAfter(30, [&] { panel().AmpGain[2].setListIndex(4); });
+        // Stop comes while the instrument is still to answer the new gain.
+        if (frame[0] == 52 && frame[1] == 2 && stream == 1) {
+            stopAt = rig().port.Frames.size();
+            rig().events.Post([&] { panel().StopScan.Press(); });
+        }
+    };
+    panel().RunScan.Press();
+    expectIdle();
+    ASSERT_GT(stopAt, 0u);
+    const std::vector<Bytes> after = framesFrom(stopAt);
+    EXPECT_EQ(count(after, 63), 0);
+    EXPECT_EQ(after.back(), Bytes{6});
+    EXPECT_EQ(rig().port.Emulated().BytesWaiting(), 0u);
+}
+
+TEST_F(RollRunTest, ALogThatCannotBeWrittenAnyMoreIsReportedOnceAndKeepsWhatWasWritten) {
+    start(k1000PerSecond);
+    const fs::path path = logTo("full");
+    // The disk fills up: the file cannot grow beyond 400 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 400;
+    setrlimit(RLIMIT_FSIZE, &small);
+    rig().dialogs.ExpectMessage("Could not write to the log file " + path.string() + ". Logging has been switched off.",
+                                MessageResult::Ok, "Could not write file!");
+    runFor(100);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(rig().dialogs.AllUsed());
+    EXPECT_FALSE(panel().LogToFile.Checked());
+    EXPECT_EQ(prog().LogFileName, "");
+    expectIdle();
+    EXPECT_GE(panel().RollAcquisition.SampleCounter, 90) << "the run goes on without the log";
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(text.size(), 400u);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), kHeader);
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2, 2), "0,") << "the first sample is kept";
 }
 
 TEST_F(RollRunTest, AStreamFasterThanTheProgramReadsStopsWithOneMessage) {
