@@ -68,6 +68,7 @@ void MainPanel::Form_QueryUnload(bool&, ui::UnloadMode mode) {
 
 void MainPanel::Form_Unload() {
     ScanRunning = false;
+    RollAcquisition.CloseLiveLog();
     if (m_prog.Port.IsOpen()) {
         m_prog.Link.SendCommand(6);
         m_prog.Port.Close();
