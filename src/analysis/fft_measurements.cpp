@@ -154,6 +154,7 @@ void FFT_Measurements::UpdateValues() {
     AnalyseSpectrum(m_power, width, m_result);
     showDistortion();
     showHarmonics();
+    Computed();
 }
 
 void FFT_Measurements::readSpectrum(int column) {

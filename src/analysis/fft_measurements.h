@@ -6,6 +6,7 @@
 #include "analysis/spectrum_measurements.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/control_array.h"
+#include "platform/ui/event.h"
 #include "platform/ui/form.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/label.h"
@@ -35,6 +36,8 @@ public:
 
     // The newest computation.
     const SpectrumResult& Result() const { return m_result; }
+    // Raised at the end of every UpdateValues: the DMM read-out takes its text then (DMM_Text).
+    ui::Event<> Computed;
 
     ui::Frame FrameChannel{this, "FrameChannel"};
     ui::OptionButton CalcCH1{&FrameChannel, "CalcCH1"};

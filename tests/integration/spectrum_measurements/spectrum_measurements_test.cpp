@@ -14,9 +14,9 @@ namespace {
 // sine on CH1 and the 2 kHz CAL square on CH2, with the Spectrum Measurements window open.
 class SpectrumMeasurementsRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(prog.ComPortNo, -1);
-        win.Show();
+    void SetUp() override { ASSERT_NE(prog.ComPortNo, -1); }
+    void takeShot(ui::Form& open) {
+        open.Show();
         prog.MainPanel.DoFFT.setValue(1);
         prog.MainPanel.RunSingle.Select();
         prog.MainPanel.AcqAvg.setListIndex(0);
@@ -37,6 +37,7 @@ protected:
 };
 
 TEST_F(SpectrumMeasurementsRunTest, SineShowsItsFrequencyAndLittleDistortion) {
+    takeShot(win);
     // Computed by the run itself, after its record: the window was open.
     EXPECT_NEAR(hertz(win.FreqHarm[1]), 1000, 5) << win.FreqHarm[1].Text();
     EXPECT_EQ(win.FreqHarm[1].Text().substr(win.FreqHarm[1].Text().size() - 3), " Hz");
@@ -54,6 +55,7 @@ TEST_F(SpectrumMeasurementsRunTest, SineShowsItsFrequencyAndLittleDistortion) {
 }
 
 TEST_F(SpectrumMeasurementsRunTest, CalSquareHasOddHarmonicsAndAboutFortyEightPercentDistortion) {
+    takeShot(win);
     win.CalcCH2.Select();
     EXPECT_NEAR(hertz(win.FreqHarm[1]), 2000, 10) << win.FreqHarm[1].Text();
     EXPECT_EQ(win.FreqHarm[1].Text().substr(win.FreqHarm[1].Text().size() - 4), " kHz");
@@ -66,6 +68,19 @@ TEST_F(SpectrumMeasurementsRunTest, CalSquareHasOddHarmonicsAndAboutFortyEightPe
     EXPECT_NEAR(number(win.THDAudio), 100 * std::sqrt(M_PI * M_PI / 8 - 1), 4) << win.THDAudio.Text();
     EXPECT_GE(number(win.THDNAudio), number(win.THDAudio));
     EXPECT_EQ(win.THD.ForeColor(), Rgb(0, 0, 255));
+}
+
+TEST_F(SpectrumMeasurementsRunTest, TheDMMReadOutAloneGetsTheSpectrumFigures) {
+    int computed = 0;
+    win.Computed = [&] { ++computed; };
+    takeShot(prog.DMM_Display);
+    EXPECT_EQ(computed, 2) << "one per record: a shot of both channels takes two";
+    EXPECT_FALSE(win.Visible());
+    EXPECT_TRUE(win.CalcCH1.Value()) << "the window took its defaults to compute";
+    EXPECT_NEAR(hertz(win.FreqHarm[1]), 1000, 5);
+    EXPECT_EQ(win.DMM_Text(13), win.FreqHarm[1].Text());
+    EXPECT_EQ(win.DMM_Text(14), win.THDAudio.Text());
+    EXPECT_NE(win.THDAudio.Text(), "---");
 }
 
 }  // namespace
