@@ -480,6 +480,7 @@ void ScopeAcquisition::processSpectrumRecord() {
     spectrum.ProcessSpectrum(column, weightOld, weightNew, spectrum.FFT_Mag, spectrum.FFT_Re, spectrum.FFT_Im, settings,
                              m_prog.TraceData);
     ++FrameCount;
+    if (m_prog.FFT_Measurements.Visible() || m_prog.DMM_Display.Visible()) m_prog.FFT_Measurements.UpdateValues();
 }
 
 void ScopeAcquisition::finishRecord() {
