@@ -27,6 +27,9 @@ constexpr std::int64_t kQuietNanoseconds = 20'000'000;
 constexpr std::int64_t kLongestDrainNanoseconds = 500'000'000;
 // Longest block in the event loop while no sample is buffered: control changes still go out at once to the eye.
 constexpr int kWaitSliceMilliseconds = 20;
+// The bridge hands over a sample or two every couple of milliseconds; drawing each time would cost
+// half a core at 1000 samples a second. Fifty frames a second look just as smooth.
+constexpr std::int64_t kFrameNanoseconds = 20'000'000;
 
 bool endsWithCsv(const std::string& name) {
     if (name.size() < 4) return false;
@@ -75,7 +78,8 @@ void RollAcquisition::LogToFile_Click() {
 
 void RollAcquisition::LogDataToFile(std::int64_t SampleCounter, double adc1_val, double adc2_val) {
     if (!m_log.IsOpen()) return;
-    const double seconds = static_cast<double>(SampleCounter) * m_prog.SecondsPerSample;
+    const double seconds =
+        m_logBaseSeconds + static_cast<double>(SampleCounter - m_logBaseCounter) * m_logSecondsPerSample;
     const double ch1 = (adc1_val - (100 - m_panel.GetGndPos(1))) * VoltsPerUnit(m_prog, 1);
     const double ch2 = (adc2_val - (100 - m_panel.GetGndPos(2))) * VoltsPerUnit(m_prog, 2);
     if (!m_log.Append(seconds, ch1, ch2)) logFailed();
@@ -97,21 +101,27 @@ void RollAcquisition::RunScan_RollMode() {
     m_sent = LastSent{};
     p.ScopeAcquisition.LockDisplayControls(true);
     SampleCounter = 0;
+    m_logBaseSeconds = 0;
+    m_logBaseCounter = 0;
+    m_logSecondsPerSample = m_prog.SecondsPerSample;
     p.ScanRunning = true;
     noteProgress();
 
+    m_undrawn = 0;
+    m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
     while (p.ScanRunning) {
         p.FrontEnd.UpdateCouplingIndex();
         if (settingsChanged()) reprogram();
         if (!p.ScanRunning) break;
         safeYield();
         if (!p.ScanRunning) break;
-        if (readSamples() > 0) {
-            p.UpdatePlot();
-        } else if (p.ScanRunning) {
-            waitForStream();
-        }
+        const int read = readSamples();
+        m_undrawn += read;
+        const bool frameDue = m_prog.SystemClock.NowNanoseconds() - m_lastRedrawNs >= kFrameNanoseconds;
+        if (m_undrawn > 0 && (read == kSamplesPerRedraw || frameDue)) redraw();
+        if (read == 0 && p.ScanRunning) waitForStream();
     }
+    if (m_undrawn > 0) redraw();
 
     if (m_prog.Link.LinkLost()) {
         // As Stop would: the controls come back (Run stays off without an instrument).
@@ -120,6 +130,12 @@ void RollAcquisition::RunScan_RollMode() {
         stopStream();
         p.ScopeAcquisition.LockDisplayControls(false);
     }
+}
+
+void RollAcquisition::redraw() {
+    m_panel.UpdatePlot();
+    m_undrawn = 0;
+    m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
 }
 
 bool RollAcquisition::settingsChanged() const {
@@ -147,6 +163,10 @@ void RollAcquisition::reprogram() {
         s.prescaler = p.TimerPrescaler;
         s.period = p.TimerPeriod;
         restartTrace();
+        // The log's times go on from where the old rate left them, instead of jumping.
+        m_logBaseSeconds += static_cast<double>(SampleCounter - m_logBaseCounter) * m_logSecondsPerSample;
+        m_logBaseCounter = SampleCounter;
+        m_logSecondsPerSample = m_prog.SecondsPerSample;
     }
     link.SendCommand(kPrescaler, p.TimerPrescaler);
     link.SendCommand(kPeriod, p.TimerPeriod / 256, p.TimerPeriod % 256);

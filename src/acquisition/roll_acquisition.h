@@ -61,6 +61,7 @@ private:
     };
 
     bool settingsChanged() const;
+    void redraw();
     void reprogram();
     void restartTrace();
     // Reads up to kSamplesPerRedraw buffered samples; the number read.
@@ -87,6 +88,12 @@ private:
     OneBasedArray<double> m_zero{2, 0.0};
     OneBasedArray<double> ScaleFactorY{2, 0.0};
     std::size_t m_seenWaiting = 0;
+    int m_undrawn = 0;
+    std::int64_t m_lastRedrawNs = 0;
+    // The log's clock: the time of sample m_logBaseCounter and the seconds per sample since.
+    double m_logBaseSeconds = 0;
+    std::int64_t m_logBaseCounter = 0;
+    double m_logSecondsPerSample = 0;
     std::int64_t m_lastProgressNs = 0;
 };
 

@@ -88,7 +88,6 @@ private:
     // The loop's own yields, between exchanges with the instrument: the one place a handler may
     // use the link at once while the loop runs.
     void loopYield();
-    void clearData(bool fromLoop);
     // Runs the loop; every way out passes through RunScan_ScopeMode's clean-up.
     void runLoop();
     // Waits, yielding, until a record armed at armedNs can be complete.

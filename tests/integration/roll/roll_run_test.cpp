@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -223,10 +226,12 @@ TEST_F(RollRunTest, AGainChangeRestartsTheStreamAndKeepsTheTraceATimeBaseChangeC
     }
 
     stream = 0;
+    std::int64_t samplesAtChange = 0;
     rig().port.OnFrame = [&](const Bytes& frame) {
         if (frame[0] != 63 || stream++ > 0) return;
         rig().events.PostAfter(60, [&] {
             changeAt = rig().port.Frames.size();
+            samplesAtChange = panel().RollAcquisition.SampleCounter;
             panel().TimeBase.setListIndex(k500PerSecond);
         });
         rig().events.PostAfter(200, [&] { panel().StopScan.Press(); });
@@ -236,11 +241,86 @@ TEST_F(RollRunTest, AGainChangeRestartsTheStreamAndKeepsTheTraceATimeBaseChangeC
     EXPECT_TRUE(contains(after, Bytes{30, 1}));
     EXPECT_TRUE(contains(after, Bytes{61, 48, 212})) << "period 12500";
     EXPECT_EQ(count(after, 63), 1);
-    // Only what came at 500 a second in the last 140 ms, less the ~50 ms restart.
-    EXPECT_GE(filledRows(), 35);
-    EXPECT_LE(filledRows(), 50);
-    EXPECT_GE(panel().RollAcquisition.SampleCounter, filledRows() + 55);
+    EXPECT_GE(samplesAtChange, 50);
+    // Only what came after the change, at 500 a second.
+    const auto since = panel().RollAcquisition.SampleCounter - samplesAtChange;
+    EXPECT_GE(since, 30);
+    EXPECT_EQ(filledRows(), since);
     expectIdle();
+}
+
+TEST_F(RollRunTest, TheLogTimesGoOnAtTheNewRateAfterATimeBaseChange) {
+    emulator::InstrumentConfig config;
+    config.nominalUnit = true;
+    start(k1000PerSecond, config);
+    const fs::path path = logTo("change");
+    std::size_t stream = 0;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 63 || stream++ > 0) return;
+        rig().events.PostAfter(60, [&] { panel().TimeBase.setListIndex(k500PerSecond); });
+        rig().events.PostAfter(200, [&] { panel().StopScan.Press(); });
+    };
+    panel().RunScan.Press();
+    const std::vector<std::string> lines = readLines(path);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(panel().RollAcquisition.SampleCounter + 1));
+    std::vector<double> times;
+    for (std::size_t i = 1; i < lines.size(); ++i) times.push_back(std::stod(fields(lines[i])[0]));
+    int fast = 0, slow = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double step = times[i] - times[i - 1];
+        fast += std::abs(step - 0.001) < 1e-9 ? 1 : 0;
+        slow += std::abs(step - 0.002) < 1e-9 ? 1 : 0;
+    }
+    // Every step is one sample at the rate it was taken at: the times never jump back.
+    EXPECT_EQ(fast + slow, static_cast<int>(times.size()) - 1);
+    EXPECT_GE(fast, 50);
+    EXPECT_GE(slow, 30);
+}
+
+TEST_F(RollRunTest, StopWhileASettingGoesOutEndsTheRunWithoutRestartingTheStream) {
+    start(k1000PerSecond);
+    std::size_t stream = 0, stopAt = 0;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] == 63 && stream++ == 0) rig().events.PostAfter(30, [&] { panel().AmpGain[2].setListIndex(4); });
+        // Stop comes while the instrument is still to answer the new gain.
+        if (frame[0] == 52 && frame[1] == 2 && stream == 1) {
+            stopAt = rig().port.Frames.size();
+            rig().events.Post([&] { panel().StopScan.Press(); });
+        }
+    };
+    panel().RunScan.Press();
+    expectIdle();
+    ASSERT_GT(stopAt, 0u);
+    const std::vector<Bytes> after = framesFrom(stopAt);
+    EXPECT_EQ(count(after, 63), 0);
+    EXPECT_EQ(after.back(), Bytes{6});
+    EXPECT_EQ(rig().port.Emulated().BytesWaiting(), 0u);
+}
+
+TEST_F(RollRunTest, ALogThatCannotBeWrittenAnyMoreIsReportedOnceAndKeepsWhatWasWritten) {
+    start(k1000PerSecond);
+    const fs::path path = logTo("full");
+    // The disk fills up: the file cannot grow beyond 400 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 400;
+    setrlimit(RLIMIT_FSIZE, &small);
+    rig().dialogs.ExpectMessage("Could not write to the log file " + path.string() + ". Logging has been switched off.",
+                                MessageResult::Ok, "Could not write file!");
+    runFor(100);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(rig().dialogs.AllUsed());
+    EXPECT_FALSE(panel().LogToFile.Checked());
+    EXPECT_EQ(prog().LogFileName, "");
+    expectIdle();
+    EXPECT_GE(panel().RollAcquisition.SampleCounter, 90) << "the run goes on without the log";
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(text.size(), 400u);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), kHeader);
+    EXPECT_EQ(text.substr(text.find("\r\n") + 2, 2), "0,") << "the first sample is kept";
 }
 
 TEST_F(RollRunTest, AStreamFasterThanTheProgramReadsStopsWithOneMessage) {
