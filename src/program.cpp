@@ -10,6 +10,7 @@ Program::Program(const Platform& platform)
       Events(platform.events),
       Dlg(platform.dialogs) {
     for (ui::Form* form : Forms()) form->setEventQueue(&Events);
+    Measurements.ConnectMainPanel();
 }
 
 std::vector<ui::Form*> Program::Forms() {

@@ -57,10 +57,15 @@ void ScopeAcquisition::RunScan_Click() {
     if (m_panel.ScanRunning) return;
     m_panel.Plot_Display.setVisible(true);
     m_prog.Link.SendCommand(kOscillatorTuning, osctune());
-    if (m_panel.RollMode.Value()) {
-        if (RunScan_RollMode) RunScan_RollMode();
-    } else {
-        RunScan_ScopeMode();
+    if (!m_panel.RollMode.Value()) return RunScan_ScopeMode();
+    if (!RunScan_RollMode) return;
+    m_loopActive = true;
+    m_stopPending = false;
+    RunScan_RollMode();
+    m_loopActive = false;
+    if (m_stopPending) {
+        m_stopPending = false;
+        m_prog.Link.SendCommand(kStop);
     }
 }
 
@@ -84,9 +89,7 @@ void ScopeAcquisition::StopScan_Click() {
     LockDisplayControls(false);
 }
 
-void ScopeAcquisition::ClearData_Click() { clearData(false); }
-
-void ScopeAcquisition::clearData(bool fromLoop) {
+void ScopeAcquisition::ClearData_Click() {
     m_panel.AcqCount.setCaption("0");
     for (int column : {2, 4}) {
         for (int row = 1; row <= kClearedRows; ++row) {
@@ -99,11 +102,9 @@ void ScopeAcquisition::clearData(bool fromLoop) {
     // One redraw without persistence, so the cleared traces really disappear.
     const int persistence = m_panel.Persistence.Value();
     m_panel.Persistence.setValue(0);
-    if (fromLoop) {
-        loopYield();
-    } else {
-        m_prog.Events.Yield();
-    }
+    // Not one of the loop's own yields: the loop goes on sending settings after it, so a Stop
+    // pressed here sends its command 6 when the loop has left, as the last word to the instrument.
+    m_prog.Events.Yield();
     m_panel.UpdatePlot();
     m_panel.Persistence.setValue(persistence);
     if (m_panel.ScanRunning) RedrawPending = true;
@@ -219,7 +220,8 @@ bool ScopeAcquisition::pollPass() {
     UpdateSignalGen();
     // Stop may have run inside one of the exchanges above; do not arm again after it.
     if (!m_panel.ScanRunning) return false;
-    if (s.SetupChanged) clearData(true);
+    if (s.SetupChanged) ClearData_Click();
+    if (!m_panel.ScanRunning) return false;
     if (s.SetupChanged || s.armPending) {
         const std::int64_t armedNs = m_prog.SystemClock.NowNanoseconds();
         if (spectrumOn()) {
@@ -231,6 +233,8 @@ bool ScopeAcquisition::pollPass() {
         waitForSampling(armedNs);
     }
     s.SetupChanged = false;
+    // Stop pressed while the record was sampled has stopped the instrument; no poll after it.
+    if (!m_panel.ScanRunning) return false;
     return m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength) >= 1;
 }
 
@@ -318,7 +322,7 @@ void ScopeAcquisition::UpdateDisplayMode() {
     if (xy == s.lastXY && m_panel.DoFFT.Value() == s.lastFFT && m_prog.TimeBaseIndex == s.lastTimeBase) return;
     s.SetupChanged = true;
     RedrawPending = true;
-    clearData(true);
+    ClearData_Click();
     if (xy != s.lastXY) applyDisplayModeControls(xy == 1);
     // Entering X/Y may just have switched the spectrum off.
     s.lastTimeBase = m_prog.TimeBaseIndex;
@@ -476,6 +480,7 @@ void ScopeAcquisition::processSpectrumRecord() {
     spectrum.ProcessSpectrum(column, weightOld, weightNew, spectrum.FFT_Mag, spectrum.FFT_Re, spectrum.FFT_Im, settings,
                              m_prog.TraceData);
     ++FrameCount;
+    if (m_prog.FFT_Measurements.Visible() || m_prog.DMM_Display.Visible()) m_prog.FFT_Measurements.UpdateValues();
 }
 
 void ScopeAcquisition::finishRecord() {

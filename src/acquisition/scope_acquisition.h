@@ -38,6 +38,9 @@ public:
 
     // Set by the roll-mode acquisition; Run starts it when roll mode is selected.
     std::function<void()> RunScan_RollMode;
+    // The roll loop marks its own yields and waits, where no exchange of it is open, so that Stop
+    // may send its command at once there; elsewhere Stop's command waits until the loop has left.
+    void SetLoopAtSafePoint(bool safe) { m_atSafePoint = safe; }
 
     // The next finished record must be drawn at once.
     bool RedrawPending = false;
@@ -85,7 +88,6 @@ private:
     // The loop's own yields, between exchanges with the instrument: the one place a handler may
     // use the link at once while the loop runs.
     void loopYield();
-    void clearData(bool fromLoop);
     // Runs the loop; every way out passes through RunScan_ScopeMode's clean-up.
     void runLoop();
     // Waits, yielding, until a record armed at armedNs can be complete.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "acquisition/front_end.h"
+#include "acquisition/roll_acquisition.h"
 #include "acquisition/scope_acquisition.h"
 #include "acquisition/time_base.h"
 #include "analysis/spectrum.h"
@@ -297,6 +298,8 @@ public:
     quarnix::Spectrum Spectrum;
     // Attaches the Acquisition group's handlers (Run, Stop, Clear, averaging, frame timer).
     quarnix::ScopeAcquisition ScopeAcquisition{m_prog, *this};
+    // The roll-mode loop and the live log; hooks itself into Run and "Log to file".
+    quarnix::RollAcquisition RollAcquisition{m_prog, *this};
 };
 
 }  // namespace quarnix

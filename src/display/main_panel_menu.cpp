@@ -1,4 +1,6 @@
 #include "display/main_panel.h"
+#include "files/csv_export.h"
+#include "files/setup_file.h"
 #include "program.h"
 
 namespace quarnix {
@@ -38,6 +40,9 @@ void MainPanel::buildMenus() {
     MenuLevelCompensation->Click = [this] { MenuLevelCompensation_Click(); };
     MenuProbeCompensation->Click = [this] { MenuProbeCompensation_Click(); };
     MenuCommSetup->Click = [this] { MenuCommSetup_Click(); };
+    MenuLoadSetup->Click = [this] { SetupFile(m_prog).MenuLoadSetup_Click(); };
+    MenuSaveSetup->Click = [this] { SetupFile(m_prog).MenuSaveSetup_Click(); };
+    MenuExportData->Click = [this] { CsvExport(m_prog).menuExportData_Click(); };
     MenuExit->Click = [this] { MenuExit_Click(); };
     OnQueryUnload = [this](bool& cancel, ui::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
     OnUnload = [this](bool&) { Form_Unload(); };
@@ -63,6 +68,7 @@ void MainPanel::Form_QueryUnload(bool&, ui::UnloadMode mode) {
 
 void MainPanel::Form_Unload() {
     ScanRunning = false;
+    RollAcquisition.CloseLiveLog();
     if (m_prog.Port.IsOpen()) {
         m_prog.Link.SendCommand(6);
         m_prog.Port.Close();

@@ -1,5 +1,8 @@
 #include "link/command_link.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "link/global_functions.h"
 #include "program.h"
 
@@ -20,6 +23,20 @@ int frameLength(int command) {
 }
 
 std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+// How long a wait for `missing` more bytes may sleep without yielding: the wire time of the whole
+// packets among them but one, capped. The packet on its way may be almost complete, so one
+// packet's time is left out; the sleep then never ends after the last byte arrived, even when the
+// block ends on a packet boundary. Waking for each packet in the event loop would cost a pass per
+// 620 us. Zero when less than that is missing: the rest is waited for in the event loop, which
+// wakes as it arrives.
+std::int64_t wireSleepMicroseconds(std::size_t missing) {
+    const std::size_t wholePackets = missing / CommandLink::kPacketBytes;
+    if (wholePackets < 2) return 0;
+    const auto wireUs = static_cast<std::int64_t>(static_cast<double>((wholePackets - 1) * CommandLink::kPacketBytes) *
+                                                  CommandLink::kByteMicroseconds);
+    return std::min<std::int64_t>(std::int64_t{CommandLink::kLongestSleepMilliseconds} * 1000, wireUs);
+}
 
 }  // namespace
 
@@ -69,7 +86,8 @@ int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
 bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cancelled) {
     SerialPort& port = m_prog.Port;
     Clock& clock = m_prog.SystemClock;
-    std::size_t seen = port.IsOpen() ? port.BytesWaiting() : 0;
+    // The first pass counts as progress, so the time-out runs from the start of the wait.
+    std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
     for (;;) {
         if (!port.IsOpen() || port.HasError()) break;
@@ -83,7 +101,13 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
         } else if (now - lastProgress >= kLinkTimeoutNanoseconds) {
             break;
         }
-        m_prog.Events.WaitForEvents(kWaitSliceMilliseconds);
+        const std::int64_t sleepUs = wireSleepMicroseconds(n - waiting);
+        if (sleepUs > 0) {
+            clock.SleepMicroseconds(sleepUs);
+            m_prog.Events.Yield();
+        } else {
+            m_prog.Events.WaitForEvents(kWaitSliceMilliseconds);
+        }
     }
     reportLostLink();
     return false;

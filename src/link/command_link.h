@@ -24,6 +24,12 @@ public:
     static constexpr std::int64_t kLinkTimeoutNanoseconds = 2'000'000'000;
     // Longest single block in the event loop while waiting for bytes.
     static constexpr int kWaitSliceMilliseconds = 20;
+    // The link's delivery: 10 us a byte on the wire, handed over by the USB bridge in 62-byte packets.
+    static constexpr double kByteMicroseconds = 10;
+    static constexpr std::size_t kPacketBytes = 62;
+    // Longest sleep without serving the event queue while a block is on its way, so the window
+    // stays responsive and Stop, a port error or a lost link end the wait promptly.
+    static constexpr int kLongestSleepMilliseconds = 4;
 
     explicit CommandLink(Program& prog) : m_prog(prog) {}
 
@@ -48,6 +54,8 @@ public:
     int SFR_Read(int sfr_addr);
 
     // Waits, yielding, until at least n bytes are buffered; false when the link is lost first.
+    // While whole packets are still missing it sleeps for their wire time (at most
+    // kLongestSleepMilliseconds) and then yields, instead of waking for every packet.
     // Also ends early (false, link intact) once `cancelled` returns true, when given; it is
     // checked after every yield, since handlers such as Stop run inside them.
     bool WaitForBytes(std::size_t n, const std::function<bool()>& cancelled = {});

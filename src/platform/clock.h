@@ -24,6 +24,10 @@ public:
     virtual std::int64_t NowNanoseconds() = 0;
     // Blocks without yielding to the event queue.
     virtual void SleepMilliseconds(int milliseconds) = 0;
+    // Blocks without yielding; a clock without finer sleeps rounds up to whole milliseconds.
+    virtual void SleepMicroseconds(std::int64_t microseconds) {
+        if (microseconds > 0) SleepMilliseconds(static_cast<int>((microseconds + 999) / 1000));
+    }
     // Finest resolution of the system's timers, in units of 100 ns.
     virtual std::int64_t TimerResolution100ns() = 0;
     virtual DateTime LocalNow() = 0;

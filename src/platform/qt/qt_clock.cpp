@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace quarnix {
 
@@ -15,6 +17,10 @@ std::int64_t QtClock::NowNanoseconds() {
 
 void QtClock::SleepMilliseconds(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void QtClock::SleepMicroseconds(std::int64_t microseconds) {
+    if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
 
 std::int64_t QtClock::TimerResolution100ns() {

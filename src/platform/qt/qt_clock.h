@@ -12,6 +12,7 @@ class QtClock : public Clock {
 public:
     std::int64_t NowNanoseconds() override;
     void SleepMilliseconds(int milliseconds) override;
+    void SleepMicroseconds(std::int64_t microseconds) override;
     std::int64_t TimerResolution100ns() override;
     DateTime LocalNow() override;
 };

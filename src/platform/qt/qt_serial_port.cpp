@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QTimer>
@@ -29,6 +30,7 @@ QtSerialPort::QtSerialPort() {
     static_cast<void>(trimSet);
     QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { onError(e); });
     QObject::connect(&m_port, &QSerialPort::readyRead, [this] {
+        if (!m_collecting) m_loopCollected = true;
         if (m_bytesArrived) m_bytesArrived();
     });
 }
@@ -59,14 +61,23 @@ bool QtSerialPort::IsOpen() const { return m_port.isOpen(); }
 
 void QtSerialPort::collectPending() {
     // waitForReadyRead(0) polls the driver without blocking and moves what it has into Qt's buffer.
+    m_collecting = true;
     for (int round = 0; round < kMaxCollectRounds && m_port.isOpen() && !m_hasError; ++round) {
         if (!m_port.waitForReadyRead(0)) break;
     }
+    m_collecting = false;
+    m_loopCollected = false;
 }
 
 std::size_t QtSerialPort::BytesWaiting() {
     if (!m_port.isOpen()) return 0;
-    collectPending();
+    // An event-loop pass that has just read the driver leaves nothing for a poll to find; a wait
+    // that finds too little goes back to the event loop, which wakes at once for anything newer.
+    if (m_loopCollected) {
+        m_loopCollected = false;
+    } else {
+        collectPending();
+    }
     return static_cast<std::size_t>(m_port.bytesAvailable());
 }
 
@@ -82,8 +93,16 @@ std::vector<std::uint8_t> QtSerialPort::Read(std::size_t n) {
 bool QtSerialPort::Write(const std::vector<std::uint8_t>& bytes) {
     if (!m_port.isOpen() || m_hasError) return false;
     if (bytes.empty()) return true;
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (m_port.write(reinterpret_cast<const char*>(bytes.data()), size) != size) return false;
+    // Straight to the driver when Qt holds nothing unsent: handing the bytes to QSerialPort would
+    // switch its write notifier on and off, and each switch wakes the event loop once more.
+    std::size_t done = 0;
+    if (m_port.bytesToWrite() == 0) {
+        const ssize_t n = ::write(static_cast<int>(m_port.handle()), bytes.data(), bytes.size());
+        if (n > 0) done = static_cast<std::size_t>(n);
+        if (done == bytes.size()) return !m_hasError;
+    }
+    const qint64 size = static_cast<qint64>(bytes.size() - done);
+    if (m_port.write(reinterpret_cast<const char*>(bytes.data() + done), size) != size) return false;
     m_port.flush();
     while (m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(kWriteTimeoutMs)) return false;

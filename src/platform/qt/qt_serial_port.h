@@ -57,6 +57,9 @@ private:
     QSerialPort m_port;
     std::function<void()> m_bytesArrived;
     bool m_hasError = false;
+    // Set when the event loop moved bytes into Qt's buffer since the last poll of the driver.
+    bool m_loopCollected = false;
+    bool m_collecting = false;
 };
 
 }  // namespace quarnix

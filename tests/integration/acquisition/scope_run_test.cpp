@@ -451,6 +451,55 @@ TEST_F(ScopeRunTest, StopDuringABlockTransferEndsTheRunAndKeepsTheShownRecord) {
     EXPECT_EQ(rig().port.Frames.back(), Bytes{6}) << "the instrument is stopped last";
 }
 
+TEST_F(ScopeRunTest, StopWhileTheRecordIsBeingSampledIsTheLastCommand) {
+    start();
+    // At 0.1 ms/div a record takes 8.2 ms to sample; Stop comes in the middle of that.
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] == 9) rig().events.PostAfter(4, [&] { panel().StopScan.Press(); });
+    };
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_TRUE(panel().RunScan.Enabled());
+    EXPECT_EQ(rig().port.Frames.back(), Bytes{6}) << "no poll after the stop";
+    EXPECT_EQ(panel().AcqCount.Caption(), "0");
+}
+
+TEST_F(ScopeRunTest, StopWhileASettingsChangeClearsTheTracesLeavesTheInstrumentStopped) {
+    start();
+    bool moved = false;
+    std::size_t movedAt = 0;
+    test::InstrumentPort& port = rig().port;
+    std::size_t arms = 0;
+    port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 9) return;
+        // A bound for a loop that misses its Stop.
+        if (++arms == 20) rig().events.Post([&] { panel().StopScan.Press(); });
+        if (movedAt > 0) return;
+        rig().events.Post([&] {
+            movedAt = port.Frames.size();
+            moved = true;
+            panel().Offset[1].StepSmall(1);
+        });
+    };
+    // The clear switches persistence off for its redraw and yields; Stop comes in that yield.
+    panel().Persistence.Click = [&] {
+        if (!moved) return;
+        moved = false;
+        rig().events.Post([&] { panel().StopScan.Press(); });
+    };
+    panel().Persistence.setValue(1);
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    ASSERT_GT(movedAt, 0u);
+    ASSERT_LT(arms, 20u);
+    EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_EQ(port.Frames.back(), Bytes{6});
+    EXPECT_EQ(std::find(port.Frames.begin() + static_cast<std::ptrdiff_t>(movedAt), port.Frames.end(), Bytes{9}),
+              port.Frames.end())
+        << "not armed again after Stop";
+}
+
 TEST_F(ScopeRunTest, LinkDyingDuringARunEndsItWithOneMessageAndFreesTheWindow) {
     emulator::InstrumentConfig config;
     // Start-up takes about 300 bytes, a record about 1650: the link dies inside the third record.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/program_rig.h"
 
 namespace quarnix {
@@ -131,6 +133,24 @@ TEST_F(CommandLinkTest, WaitsBlockInTheEventQueueInsteadOfSpinning) {
     // 300 ms in slices of at most 20 ms, not thousands of polls.
     EXPECT_GE(rig.events.Waits(), 15);
     EXPECT_LE(rig.events.Waits(), 40);
+}
+
+TEST_F(CommandLinkTest, BlockWaitSleepsThroughPacketsInsteadOfWakingForEach) {
+    // 2480 bytes as the bridge hands them over: 40 packets of 62 bytes, one every 620 us.
+    constexpr int kPackets = 40;
+    const std::int64_t start = rig.clock.NowNanoseconds();
+    int fed = 0;
+    std::function<void()> deliver = [&] {
+        for (; fed < kPackets && start + (fed + 1) * 620'000 <= rig.clock.NowNanoseconds(); ++fed) {
+            port.Feed(Bytes(62, 1));
+        }
+        if (fed < kPackets) rig.events.PostAfter(0.62, deliver);
+    };
+    rig.events.PostAfter(0.62, deliver);
+    prog.MainPanel.ScanRunning = true;
+    EXPECT_EQ(link.ReadString(62 * kPackets), Bytes(62 * kPackets, 1));
+    EXPECT_LE(rig.events.Waits() + rig.events.Yields(), kPackets / 3);
+    EXPECT_FALSE(link.LinkLost());
 }
 
 class LostLinkTest : public CommandLinkTest {

@@ -1,0 +1,316 @@
+#include "acquisition/roll_acquisition.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "link/global_functions.h"
+#include "program.h"
+
+namespace quarnix {
+
+namespace {
+
+constexpr int kStop = 6;
+constexpr int kPrescaler = 30;
+constexpr int kPeriod = 61;
+constexpr int kStartRoll = 63;
+
+// Seconds per sample-clock count for prescaler codes 0..3 (50 MHz divided by 1, 8, 64, 256).
+constexpr double kClockTickSeconds[] = {20e-9, 160e-9, 1.28e-6, 5.12e-6};
+
+// A stopped stream is quiet once no byte has come for this long: the bridge's latency timer
+// (2 ms once start-up has set it, 16 ms by default) holds back the last bytes at most that long.
+constexpr std::int64_t kQuietNanoseconds = 20'000'000;
+constexpr std::int64_t kLongestDrainNanoseconds = 500'000'000;
+// Longest block in the event loop while no sample is buffered: control changes still go out at once to the eye.
+constexpr int kWaitSliceMilliseconds = 20;
+// The bridge hands over a sample or two every couple of milliseconds; drawing each time would cost
+// half a core at 1000 samples a second. Fifty frames a second look just as smooth.
+constexpr std::int64_t kFrameNanoseconds = 20'000'000;
+
+bool endsWithCsv(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return tail == ".CSV";
+}
+
+bool validGain(int gain) { return gain >= 0 && gain <= 6; }
+
+}  // namespace
+
+RollAcquisition::RollAcquisition(Program& prog, MainPanel& panel) : m_prog(prog), m_panel(panel) {
+    m_panel.ScopeAcquisition.RunScan_RollMode = [this] { RunScan_RollMode(); };
+    m_panel.LogToFile.Click = [this] { LogToFile_Click(); };
+}
+
+// ---- The live log ----
+
+void RollAcquisition::LogToFile_Click() {
+    MainPanel& p = m_panel;
+    m_log.Close();
+    if (!p.LogToFile.Checked()) {
+        m_prog.LogFileName.clear();
+        return;
+    }
+    // Unchecking raises this handler once more, which clears the name.
+    auto giveUp = [&p] { p.LogToFile.setChecked(false); };
+    const std::optional<FileChoice> choice = m_prog.Dlg.SaveFile("", kLogFilter, 1, "");
+    // A cancelled dialog leaves logging off.
+    if (!choice || choice->fileName.empty()) return giveUp();
+    std::string name = choice->fileName;
+    if (!endsWithCsv(name)) name += ".csv";
+    std::error_code error;
+    if (std::filesystem::exists(name, error)) {
+        const MessageResult answer = m_prog.Dlg.MessageBox("File " + name + " already exists! Overwrite?",
+                                                           MessageButtons::YesNo, "Warning", MessageIcon::Warning);
+        if (answer != MessageResult::Yes) return giveUp();
+    }
+    if (!m_log.Open(name)) {
+        m_prog.Dlg.MessageBox(kOpenFailedText, MessageButtons::Ok, kOpenFailedTitle, MessageIcon::Critical);
+        return giveUp();
+    }
+    m_prog.LogFileName = name;
+}
+
+void RollAcquisition::LogDataToFile(std::int64_t SampleCounter, double adc1_val, double adc2_val) {
+    if (!m_log.IsOpen()) return;
+    const double seconds =
+        m_logBaseSeconds + static_cast<double>(SampleCounter - m_logBaseCounter) * m_logSecondsPerSample;
+    const double ch1 = (adc1_val - (100 - m_panel.GetGndPos(1))) * VoltsPerUnit(m_prog, 1);
+    const double ch2 = (adc2_val - (100 - m_panel.GetGndPos(2))) * VoltsPerUnit(m_prog, 2);
+    if (!m_log.Append(seconds, ch1, ch2)) logFailed();
+}
+
+void RollAcquisition::logFailed() {
+    // A log that silently stops growing would be trusted; say so once and switch logging off.
+    const std::string name = m_prog.LogFileName;
+    m_panel.LogToFile.setChecked(false);
+    m_prog.Dlg.MessageBox("Could not write to the log file " + name + ". Logging has been switched off.",
+                          MessageButtons::Ok, kWriteFailedTitle, MessageIcon::Critical);
+}
+
+// ---- The loop ----
+
+void RollAcquisition::RunScan_RollMode() {
+    MainPanel& p = m_panel;
+    m_rollLength = m_prog.ViewPoints + 1;
+    m_sent = LastSent{};
+    p.ScopeAcquisition.LockDisplayControls(true);
+    SampleCounter = 0;
+    m_logBaseSeconds = 0;
+    m_logBaseCounter = 0;
+    m_logSecondsPerSample = m_prog.SecondsPerSample;
+    p.ScanRunning = true;
+    noteProgress();
+
+    m_undrawn = 0;
+    m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
+    while (p.ScanRunning) {
+        p.FrontEnd.UpdateCouplingIndex();
+        if (settingsChanged()) reprogram();
+        if (!p.ScanRunning) break;
+        safeYield();
+        if (!p.ScanRunning) break;
+        const int read = readSamples();
+        m_undrawn += read;
+        const bool frameDue = m_prog.SystemClock.NowNanoseconds() - m_lastRedrawNs >= kFrameNanoseconds;
+        if (m_undrawn > 0 && (read == kSamplesPerRedraw || frameDue)) redraw();
+        if (read == 0 && p.ScanRunning) waitForStream();
+    }
+    if (m_undrawn > 0) redraw();
+
+    if (m_prog.Link.LinkLost()) {
+        // As Stop would: the controls come back (Run stays off without an instrument).
+        p.ScopeAcquisition.StopScan_Click();
+    } else {
+        stopStream();
+        p.ScopeAcquisition.LockDisplayControls(false);
+    }
+}
+
+void RollAcquisition::redraw() {
+    m_panel.UpdatePlot();
+    m_undrawn = 0;
+    m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
+}
+
+bool RollAcquisition::settingsChanged() const {
+    const MainPanel& p = m_panel;
+    const LastSent& s = m_sent;
+    for (int ch = 1; ch <= 2; ++ch) {
+        const int gain = p.AmpGain[ch].ListIndex();
+        // A list without a selection has nothing to send.
+        if (validGain(gain) && gain != s.AmpGain_old[ch]) return true;
+        if (p.Coupling[ch].ListIndex() != s.Coupling_old[ch]) return true;
+        if (p.Offset[ch].Value() != s.Offset_old[ch]) return true;
+        if (p.Attenuation[ch].ListIndex() != s.Probe_old[ch]) return true;
+    }
+    const SignalGen& gen = m_prog.SignalGen;
+    return gen.FreqVal != s.freq || gen.DutyVal != s.duty || p.TimerPrescaler != s.prescaler ||
+           p.TimerPeriod != s.period || p.RollDecimation != s.decimation;
+}
+
+void RollAcquisition::reprogram() {
+    MainPanel& p = m_panel;
+    LastSent& s = m_sent;
+    CommandLink& link = m_prog.Link;
+    stopStream();
+    if (p.TimerPrescaler != s.prescaler || p.TimerPeriod != s.period || p.RollDecimation != s.decimation) {
+        s.prescaler = p.TimerPrescaler;
+        s.period = p.TimerPeriod;
+        restartTrace();
+        // The log's times go on from where the old rate left them, instead of jumping.
+        m_logBaseSeconds += static_cast<double>(SampleCounter - m_logBaseCounter) * m_logSecondsPerSample;
+        m_logBaseCounter = SampleCounter;
+        m_logSecondsPerSample = m_prog.SecondsPerSample;
+    }
+    link.SendCommand(kPrescaler, p.TimerPrescaler);
+    link.SendCommand(kPeriod, p.TimerPeriod / 256, p.TimerPeriod % 256);
+    bool changed = false;
+    for (int ch = 1; ch <= 2; ++ch) {
+        // The offset goes out every time: its DAC code depends on the gain and probe rows.
+        s.Offset_old[ch] = -1;
+        p.FrontEnd.UpdateGain(ch, p.AmpGain[ch].ListIndex(), s.AmpGain_old[ch], ScaleFactorY[ch], changed);
+        p.FrontEnd.UpdateOffset(ch, s.Offset_old[ch], changed);
+        p.FrontEnd.UpdateCoupling(ch, p.Coupling[ch].ListIndex(), s.Coupling_old[ch], changed);
+        s.Probe_old[ch] = p.Attenuation[ch].ListIndex();
+        m_zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(s.AmpGain_old[ch], 0, 6), p.FrontEnd.CouplingIndex[ch]);
+    }
+    SignalGen& gen = m_prog.SignalGen;
+    if (gen.FreqVal != s.freq || gen.DutyVal != s.duty) {
+        gen.UpdateFrequencyAndDuty(true);
+        s.freq = gen.FreqVal;
+        s.duty = gen.DutyVal;
+    }
+    // Stopped meanwhile: the stream must not start again.
+    if (!p.ScanRunning) return;
+    link.SendCommand(kStartRoll, p.RollDecimation / 256, p.RollDecimation % 256);
+    s.decimation = p.RollDecimation;
+    noteProgress();
+}
+
+void RollAcquisition::restartTrace() {
+    m_panel.ScopeAcquisition.ClearData_Click();
+    m_prog.XAxisMax = 20;
+    m_panel.scale_x_axis(m_prog.XAxisMin, m_prog.XAxisMax);
+    m_panel.scale_y_axis();
+    for (int r = 1; r <= m_rollLength; ++r) {
+        for (int column : {1, 3, 5, 7}) m_prog.TraceData(r, column) = r - 1;
+    }
+}
+
+int RollAcquisition::readSamples() {
+    SerialPort& port = m_prog.Port;
+    int read = 0;
+    while (m_panel.ScanRunning && read < kSamplesPerRedraw && port.IsOpen() &&
+           port.BytesWaiting() >= static_cast<std::size_t>(kBytesPerSample)) {
+        if (port.BytesWaiting() > kReceiveBufferSize - kOverrunMargin) {
+            overrun();
+            return read;
+        }
+        const std::vector<std::uint8_t> bytes = port.Read(kBytesPerSample);
+        if (bytes.size() != kBytesPerSample) break;
+        // High byte in converter codes, low byte its fraction.
+        takeSample(bytes[0] + bytes[1] / 256.0, bytes[2] + bytes[3] / 256.0);
+        ++read;
+        noteProgress();
+        safeYield();
+    }
+    return read;
+}
+
+void RollAcquisition::takeSample(double a, double b) {
+    OneBasedTable<double>& trace = m_prog.TraceData;
+    const int R = m_rollLength;
+    for (int r = 2; r <= R; ++r) {
+        trace(r - 1, 2) = trace(r, 2);
+        trace(r - 1, 4) = trace(r, 4);
+    }
+    trace(R, 2) = (a - m_zero[1]) * ScaleFactorY[1] + 50;
+    trace(R, 4) = (b - m_zero[2]) * ScaleFactorY[2] + 50;
+    trace(R + 1, 2) = trace(R, 2);
+    trace(R + 1, 4) = trace(R, 4);
+    if (m_panel.LogToFile.Checked()) LogDataToFile(SampleCounter, trace(R, 2), trace(R, 4));
+    ++SampleCounter;
+}
+
+void RollAcquisition::overrun() {
+    // Not inside an exchange: Stop sends its command at once and the stream ends now.
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(true);
+    m_panel.ScopeAcquisition.StopScan_Click();
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(false);
+    if (m_prog.Port.IsOpen()) m_prog.Port.DiscardInput();
+    m_prog.Dlg.MessageBox(kOverrunText, MessageButtons::Ok, kOverrunTitle, MessageIcon::Warning);
+}
+
+// ---- Waiting on the stream ----
+
+double RollAcquisition::streamIntervalSeconds() const {
+    const int prescaler = std::clamp(m_sent.prescaler, 0, 3);
+    return kClockTickSeconds[prescaler] * std::max(m_sent.period, 1) * std::max(m_sent.decimation, 1);
+}
+
+void RollAcquisition::noteProgress() {
+    m_seenWaiting = m_prog.Port.IsOpen() ? m_prog.Port.BytesWaiting() : 0;
+    m_lastProgressNs = m_prog.SystemClock.NowNanoseconds();
+}
+
+void RollAcquisition::waitForStream() {
+    SerialPort& port = m_prog.Port;
+    CommandLink& link = m_prog.Link;
+    safeWait(kWaitSliceMilliseconds);
+    if (!m_panel.ScanRunning) return;
+    auto stopped = [this] { return !m_panel.ScanRunning; };
+    if (!port.IsOpen() || port.HasError()) {
+        // The link's own wait reports it, once.
+        link.WaitForBytes(kBytesPerSample, stopped);
+        return;
+    }
+    const std::size_t waiting = port.BytesWaiting();
+    if (waiting != m_seenWaiting) return noteProgress();
+    // A slow stream is silent for a whole sample interval; a lost one beyond that.
+    const double silentSeconds = static_cast<double>(m_prog.SystemClock.NowNanoseconds() - m_lastProgressNs) * 1e-9;
+    if (silentSeconds < 2 * streamIntervalSeconds()) return;
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(true);
+    const bool arrived = link.WaitForBytes(kBytesPerSample, stopped);
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(false);
+    if (arrived) noteProgress();
+}
+
+void RollAcquisition::stopStream() {
+    SerialPort& port = m_prog.Port;
+    m_prog.Link.SendCommand(kStop);
+    Clock& clock = m_prog.SystemClock;
+    const std::int64_t start = clock.NowNanoseconds();
+    std::int64_t quietSince = start;
+    std::size_t seen = port.IsOpen() ? port.BytesWaiting() : 0;
+    while (port.IsOpen() && !port.HasError()) {
+        const std::int64_t now = clock.NowNanoseconds();
+        if (now - quietSince >= kQuietNanoseconds || now - start >= kLongestDrainNanoseconds) break;
+        safeWait(static_cast<int>((kQuietNanoseconds - (now - quietSince) + 999'999) / 1'000'000));
+        const std::size_t waiting = port.IsOpen() ? port.BytesWaiting() : 0;
+        if (waiting != seen) {
+            seen = waiting;
+            quietSince = clock.NowNanoseconds();
+        }
+    }
+    if (port.IsOpen()) port.DiscardInput();
+}
+
+void RollAcquisition::safeYield() {
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(true);
+    m_prog.Events.Yield();
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(false);
+}
+
+void RollAcquisition::safeWait(int milliseconds) {
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(true);
+    m_prog.Events.WaitForEvents(milliseconds);
+    m_panel.ScopeAcquisition.SetLoopAtSafePoint(false);
+}
+
+}  // namespace quarnix

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "acquisition/live_log.h"
+#include "util/one_based.h"
+
+namespace quarnix {
+
+class Program;
+class MainPanel;
+
+// Datalogger (roll) mode: the loop that Run starts in roll mode, and the live log. The instrument
+// streams one two-channel sample per sample-clock interval (command 63, 4 bytes a sample); the loop
+// reads at most 20 samples between redraws, scrolls them into TraceData from right to left and,
+// with "Log to file" checked, appends each one in volts to the live-log CSV file. A changed setting
+// stops the stream, is sent, and restarts it; only a new sample clock clears the trace.
+class RollAcquisition {
+public:
+    // Hooks itself into Run and attaches the "Log to file" handler.
+    RollAcquisition(Program& prog, MainPanel& panel);
+
+    void RunScan_RollMode();
+    void LogToFile_Click();
+    // One log line: the time of sample SampleCounter and both channels converted from display units to volts.
+    void LogDataToFile(std::int64_t SampleCounter, double adc1_val, double adc2_val);
+    // Closes the live log if one is open (program exit).
+    void CloseLiveLog() { m_log.Close(); }
+    bool LiveLogOpen() const { return m_log.IsOpen(); }
+
+    // Samples received since Run; the log's time base.
+    std::int64_t SampleCounter = 0;
+
+    static constexpr int kSamplesPerRedraw = 20;
+    static constexpr int kBytesPerSample = 4;
+    // The serial port's receive buffer and the margin the overrun check leaves.
+    static constexpr std::size_t kReceiveBufferSize = 32000;
+    static constexpr std::size_t kOverrunMargin = 100;
+
+    static constexpr char kOverrunText[] = "Could not sustain desired sample rate. Acquisition will be stopped.";
+    static constexpr char kOverrunTitle[] = "Acquisition Problem";
+    static constexpr char kLogFilter[] = "ASCII Data Files (*.csv)|*.csv";
+    static constexpr char kOpenFailedText[] = "Make sure the file is not already open in another program.";
+    static constexpr char kOpenFailedTitle[] = "Could not open file!";
+    static constexpr char kWriteFailedTitle[] = "Could not write file!";
+
+private:
+    // What the instrument was last sent in this run; -1 forces the first send.
+    struct LastSent {
+        OneBasedArray<int> AmpGain_old{2, -1};
+        OneBasedArray<int> Coupling_old{2, -1};
+        OneBasedArray<int> Offset_old{2, -1};
+        OneBasedArray<int> Probe_old{2, -1};
+        int prescaler = -1;
+        int period = -1;
+        int decimation = -1;
+        int freq = -1;
+        int duty = -1;
+    };
+
+    bool settingsChanged() const;
+    void redraw();
+    void reprogram();
+    void restartTrace();
+    // Reads up to kSamplesPerRedraw buffered samples; the number read.
+    int readSamples();
+    void takeSample(double a, double b);
+    void overrun();
+    // Blocks (in the event loop) until more bytes come; reports a lost link when none come in time.
+    void waitForStream();
+    // Command 6, then waits until the bytes already on their way have arrived and drops them, so
+    // that the next reply byte really is the next command's.
+    void stopStream();
+    // Yields and waits at which Stop may send its command at once: no exchange of the loop is open.
+    void safeYield();
+    void safeWait(int milliseconds);
+    double streamIntervalSeconds() const;
+    void noteProgress();
+    void logFailed();
+
+    Program& m_prog;
+    MainPanel& m_panel;
+    LiveLog m_log;
+    LastSent m_sent;
+    int m_rollLength = 201;
+    OneBasedArray<double> m_zero{2, 0.0};
+    OneBasedArray<double> ScaleFactorY{2, 0.0};
+    std::size_t m_seenWaiting = 0;
+    int m_undrawn = 0;
+    std::int64_t m_lastRedrawNs = 0;
+    // The log's clock: the time of sample m_logBaseCounter and the seconds per sample since.
+    double m_logBaseSeconds = 0;
+    std::int64_t m_logBaseCounter = 0;
+    double m_logSecondsPerSample = 0;
+    std::int64_t m_lastProgressNs = 0;
+};
+
+}  // namespace quarnix

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "util/one_based.h"
+
+namespace quarnix {
+
+// The level and timing measurements of one trace, computed on display units (0 bottom .. 100 top)
+// and sample positions; nothing here reads a control, so every rule is testable on a table.
+
+// The thirteen results in the order the window's rows and the DMM's measurement list use.
+enum MeasurementRow {
+    kRowLow,
+    kRowHigh,
+    kRowMid,
+    kRowDCMean,
+    kRowAmplitude,
+    kRowACRMS,
+    kRowRiseTime,
+    kRowFallTime,
+    kRowPeriod,
+    kRowFrequency,
+    kRowDutyCycle,
+    kRowPosWidth,
+    kRowNegWidth,
+};
+constexpr int kMeasurementRows = 13;
+// Rows from here on are timing rows (blank with the channel when it is not active).
+constexpr int kFirstTimeRow = kRowRiseTime;
+
+// One channel's working values: levels in display units, times in samples, -1 for not found.
+struct WaveformResult {
+    double Low = 0;
+    double High = 0;
+    double Mid = 0;
+    double Mean = 0;
+    double Amplitude = 0;
+    double RMS = 0;
+    double LowThr = 0;
+    double HighThr = 0;
+    // The eight crossings: of Mid (R1, R2, F1, F2) and of the rise/fall thresholds.
+    double R1 = -1, R2 = -1, F1 = -1, F2 = -1, RL = -1, RH = -1, FH = -1, FL = -1;
+    double Period = -1;
+    double Frequency = -1;
+    double PosWidth = -1;
+    double NegWidth = -1;
+    double Duty = -1;
+    double Rise = -1;
+    double Fall = -1;
+    // The edges that delimit the measured period, 1-based fractional sample positions.
+    double Edge1 = -1, Edge2 = -1, Edge3 = -1;
+};
+
+// How a channel's display units become volts and its samples seconds.
+struct ChannelScale {
+    double VoltsPerUnit = 0;
+    // Zero-volt position in percent of the plot height from the top (GetGndPos).
+    double GndPos = 50;
+    double SecondsPerSample = 0;
+};
+
+// Smallest / largest of rows 1..N of the column; +1e30 / -1e30 when N <= 0.
+double GetMin(const OneBasedTable<double>& trace, int column, int N);
+double GetMax(const OneBasedTable<double>& trace, int column, int N);
+// Mean of rows 1..N; 0 when N <= 0.
+double GetMean(const OneBasedTable<double>& trace, int column, int N);
+// Population RMS of rows 1..N about the mean; 0 when N <= 0.
+double GetRMS(const OneBasedTable<double>& trace, int column, int N, double mean);
+
+// The first linearly interpolated crossing of Level at or after row Start (1 when Start <= 0),
+// looking at row pairs up to End; -1 when none. A sample exactly on the level ends a crossing but
+// never starts one.
+double FindCrossing(const OneBasedTable<double>& trace, bool Rising, double Level, int column, int Start, int End);
+
+// Everything for one channel from rows 1..N; thresholdsIndex 1 is "20%/80%", anything else "10%/90%".
+WaveformResult MeasureWaveform(const OneBasedTable<double>& trace, int column, int N, int thresholdsIndex);
+
+// The texts shown for the results, in MeasurementRow order: volts and seconds with engineering
+// prefixes, "???" for a time that was not found.
+std::array<std::string, kMeasurementRows> MeasurementTexts(const WaveformResult& result, const ChannelScale& scale);
+
+}  // namespace quarnix
