@@ -1,6 +1,7 @@
 #include "link/command_link.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "link/global_functions.h"
 #include "program.h"
@@ -85,7 +86,8 @@ int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
 bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cancelled) {
     SerialPort& port = m_prog.Port;
     Clock& clock = m_prog.SystemClock;
-    std::size_t seen = port.IsOpen() ? port.BytesWaiting() : 0;
+    // The first pass counts as progress, so the time-out runs from the start of the wait.
+    std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
     for (;;) {
         if (!port.IsOpen() || port.HasError()) break;
