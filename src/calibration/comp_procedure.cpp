@@ -62,18 +62,18 @@ bool CompProcedure::Start() {
 
 bool CompProcedure::linkLost() const { return m_prog.Link.LinkLost() || !m_prog.Port.IsOpen(); }
 
-bool CompProcedure::stopAcquisition() {
+void CompProcedure::stopAcquisition() {
     MainPanel& panel = m_prog.MainPanel;
-    if (!panel.ScanRunning) return false;
+    if (!panel.ScanRunning) return;
     panel.StopScan.Click();
     panel.ScanRunning = false;
-    return true;
 }
 
 bool CompProcedure::quietInstrument() {
-    // Pressed inside the loop's wait for a reply, Stop leaves the stop command to the loop, which
-    // cannot send it before this run is over. The instrument must be stopped before it is measured,
-    // and whatever the interrupted exchange still had on the wire must not be read as a reply here.
+    // Stopped inside the loop's wait for a reply (by this run, or by the window's activation when it
+    // was opened during a scan), the loop leaves the stop command to itself, and it cannot send it
+    // while this window is open above it. The instrument must be stopped before it is measured, and
+    // whatever the interrupted exchange still had on the wire must not be read as a reply here.
     m_prog.Link.SendCommand(6);
     if (linkLost()) return false;
     settle(kStepSettleMilliseconds);
@@ -278,7 +278,7 @@ void CompProcedure::stampDate() {
 
 bool CompProcedure::run() {
     if (linkLost()) return false;
-    const bool interruptedScan = stopAcquisition();
+    stopAcquisition();
     if (linkLost()) return false;
     m_window.LevelCompensationProgress.setValue(0);
     takeAverages();
@@ -289,7 +289,7 @@ bool CompProcedure::run() {
 
     InputBlock block(m_window);
     m_prog.Dlg.SetBusy(true);
-    if (interruptedScan && !quietInstrument()) return false;
+    if (!quietInstrument()) return false;
     if (!SetCouplingBoth(1) || !SetGainBoth(0) || !measureGains() || !SetCouplingBoth(1)) return false;
     const ui::CheckBox* conditions[3] = {&m_window.CH1_DC_x1, &m_window.CH1_DC_x10, &m_window.CH1_DC_inf};
     const char* prompts[3] = {nullptr, "Please set both probes to 1:10 (10x)",

@@ -51,8 +51,7 @@ private:
     class InputBlock;
 
     bool run();
-    // True when a running acquisition had to be stopped.
-    bool stopAcquisition();
+    void stopAcquisition();
     bool quietInstrument();
     int takeAverages();
     bool askOkCancel(const std::string& text);

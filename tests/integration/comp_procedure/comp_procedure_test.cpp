@@ -132,9 +132,15 @@ TEST_F(CompProcedureRun, FullRunFindsTheUnitsOwnValuesAndWritesThem) {
             enabledWhileMeasuring = comp().Enabled();
             comp().StartCompensation.Press();
         });
+        const std::size_t framesBefore = port->Frames().size();
         comp().StartCompensation.Press();
         EXPECT_TRUE(dialogs.AllUsed());
         EXPECT_FALSE(enabledWhileMeasuring);
+        // The unit is stopped before it is measured.
+        const auto frames = port->Frames();
+        const auto start = frames.begin() + static_cast<std::ptrdiff_t>(framesBefore);
+        const auto firstCoupling = std::find_if(start, frames.end(), [](const auto& f) { return f[0] == 66; });
+        EXPECT_NE(std::find(start, firstCoupling, std::vector<std::uint8_t>{6}), firstCoupling);
         EXPECT_TRUE(comp().Enabled());
         EXPECT_FALSE(dialogs.Busy());
 
