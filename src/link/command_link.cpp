@@ -58,6 +58,7 @@ bool CommandLink::writeFrame(const std::vector<std::uint8_t>& frame) {
     // Emptied right before the frame, so the reply byte is the first byte after it.
     port.DiscardInput();
     const bool written = port.Write(frame);
+    ++m_framesWritten;
     // Taken once the driver has the frame, so the next one is at least the interval behind it.
     m_lastFrameNs = m_prog.SystemClock.NowNanoseconds();
     if (!written) reportLostLink();
@@ -89,7 +90,9 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
     // The first pass counts as progress, so the time-out runs from the start of the wait.
     std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
+    const std::uint64_t framesAtStart = m_framesWritten;
     for (;;) {
+        if (m_framesWritten != framesAtStart) return false;
         if (!port.IsOpen() || port.HasError()) break;
         const std::size_t waiting = port.BytesWaiting();
         if (waiting >= n) return true;

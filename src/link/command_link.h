@@ -56,8 +56,10 @@ public:
     // Waits, yielding, until at least n bytes are buffered; false when the link is lost first.
     // While whole packets are still missing it sleeps for their wire time (at most
     // kLongestSleepMilliseconds) and then yields, instead of waking for every packet.
-    // Also ends early (false, link intact) once `cancelled` returns true, when given; it is
-    // checked after every yield, since handlers such as Stop run inside them.
+    // Also ends early (false, link intact) once `cancelled` returns true, when given, or once a
+    // handler running inside one of its yields has sent a frame of its own: that frame's discard
+    // took the bytes this wait was for, so they will never come (a window that stops a running
+    // acquisition and uses the link opens inside the loop's wait).
     bool WaitForBytes(std::size_t n, const std::function<bool()>& cancelled = {});
 
     bool LinkLost() const { return m_linkLost; }
@@ -71,6 +73,8 @@ private:
     Program& m_prog;
     bool m_linkLost = false;
     std::optional<std::int64_t> m_lastFrameNs;
+    // Frames written so far; a wait that sees it move was overtaken by a nested exchange.
+    std::uint64_t m_framesWritten = 0;
 };
 
 }  // namespace quarnix

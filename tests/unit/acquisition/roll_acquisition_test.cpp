@@ -1,5 +1,6 @@
 #include "acquisition/roll_acquisition.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,8 +21,9 @@ protected:
         prog.Port.Open("/dev/ttyUSB0");
         prog.ComPortNo = 1;
         rig.scriptedPort()->SetResponder([this](const Bytes& frame) {
-            Bytes reply{frame[0]};
-            if (frame[0] == 63) reply.insert(reply.end(), stream.begin(), stream.end());
+            if (frame[0] != 63) return Bytes{frame[0]};
+            Bytes reply(1 + stream.size(), frame[0]);
+            std::copy(stream.begin(), stream.end(), reply.begin() + 1);
             return reply;
         });
     }

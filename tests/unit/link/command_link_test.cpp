@@ -153,6 +153,25 @@ TEST_F(CommandLinkTest, BlockWaitSleepsThroughPacketsInsteadOfWakingForEach) {
     EXPECT_FALSE(link.LinkLost());
 }
 
+TEST_F(CommandLinkTest, AWaitOvertakenByANestedExchangeGivesUpWithoutALostLink) {
+    // The reply to the outer frame never comes; a handler inside its wait (a window that stops the
+    // scan and uses the link) sends a frame of its own and gets its answer.
+    port.SetResponder([](const Bytes& frame) { return frame[0] == 10 ? Bytes{} : Bytes{0x5A}; });
+    int nestedReply = -1;
+    rig.events.PostAfter(1, [&] {
+        prog.MainPanel.ScanRunning = false;
+        nestedReply = link.SendCommand(6);
+    });
+    prog.MainPanel.ScanRunning = true;
+    const auto start = rig.clock.NowNanoseconds();
+    EXPECT_EQ(link.SendCommand(10), 0);
+    EXPECT_EQ(nestedReply, 0x5A);
+    EXPECT_LT(rig.clock.NowNanoseconds() - start, 100'000'000) << "no wait for the two-second time-out";
+    EXPECT_FALSE(link.LinkLost());
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(link.SendCommand(9), 0x5A) << "the link carries on";
+}
+
 class LostLinkTest : public CommandLinkTest {
 protected:
     void expectLostOnce() {
