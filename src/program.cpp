@@ -11,6 +11,7 @@ Program::Program(const Platform& platform)
       Dlg(platform.dialogs) {
     for (ui::Form* form : Forms()) form->setEventQueue(&Events);
     Measurements.ConnectMainPanel();
+    DMM_Display.ConnectMainPanel();
 }
 
 std::vector<ui::Form*> Program::Forms() {

@@ -171,6 +171,7 @@ void LevelCompensation::wireEvents() {
     SaveValuesButton.Click = [this] { SaveValues(); };
     UnlockValuesButton.Click = [this] { UnlockValues(); };
     SanityCheck.Click = [this] { SanityCheck_Click(); };
+    StartCompensation.Click = [this] { m_procedure.Start(); };
     GainCorrAvg.LostFocus = [this] { refuseZeroGainCorrAvg(); };
     const std::pair<ui::CheckBox*, ui::CheckBox*> mirrored[] = {
         {&CH1_DC_x1, &CH2_DC_x1}, {&CH1_DC_x10, &CH2_DC_x10}, {&CH1_DC_inf, &CH2_DC_inf}, {&CH1_AC, &CH2_AC}};

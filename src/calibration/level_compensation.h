@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "calibration/comp_procedure.h"
 #include "platform/color.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
@@ -53,6 +54,8 @@ public:
     static bool WithinTolerance(const std::string& valueText, double nominal, double tolerance);
     bool CheckCompValues();
     void SanityCheck_Click();
+    // The guided compensation run behind "Start".
+    CompProcedure& Procedure() { return m_procedure; }
 
     // The normal background of the boxes (that of ADC_averages); failures turn red.
     Color NormalBackground() const { return ADC_averages.BackColor(); }
@@ -155,6 +158,7 @@ private:
     Program& m_prog;
     std::array<Column*, kColumns> m_columns;
     std::string m_lastValidGainCorrAvg = "1.00000";
+    CompProcedure m_procedure{m_prog, *this};
 };
 
 }  // namespace quarnix

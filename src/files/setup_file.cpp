@@ -147,40 +147,35 @@ std::string SetupFile::SetupText() const {
     return text;
 }
 
+std::optional<std::int32_t> SetupFile::convert(const SetupItem& item, ValueType type) {
+    switch (type) {
+        case ValueType::Boolean:
+            if (const auto b = ItemToBoolean(item)) return *b ? 1 : 0;
+            return std::nullopt;
+        case ValueType::Integer:
+            return ItemToInteger(item, std::numeric_limits<std::int16_t>::min(),
+                                 std::numeric_limits<std::int16_t>::max());
+        case ValueType::Long:
+            break;
+    }
+    return ItemToInteger(item, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+}
+
 SetupFile::LoadResult SetupFile::ApplySetupText(const std::string& text) {
     const std::vector<SetupItem> items = ReadSetupItems(text);
-    const std::vector<Group> all = groups();
-    // First every item is read and converted, so that a short or foreign file changes nothing.
-    std::vector<std::int32_t> values;
-    std::vector<std::string> keys;
+    // Each value is applied as soon as it is read, so that a later group sees the reactions of
+    // the earlier ones (scope mode rebuilding the time-base list before the time base is set) and
+    // a file that breaks off leaves the groups before the break applied.
     std::size_t next = 0;
     std::string lastKey;
-    for (const Group& group : all) {
+    for (const Group& group : groups()) {
         if (next >= items.size()) return {false, lastKey};
         lastKey = items[next++].text;
-        keys.push_back(lastKey);
         for (const Value& value : group.values) {
             if (next >= items.size()) return {false, lastKey};
-            const SetupItem& item = items[next++];
-            std::optional<std::int32_t> converted;
-            if (value.type == ValueType::Boolean) {
-                if (const auto b = ItemToBoolean(item)) converted = *b ? 1 : 0;
-            } else if (value.type == ValueType::Integer) {
-                converted = ItemToInteger(item, std::numeric_limits<std::int16_t>::min(),
-                                          std::numeric_limits<std::int16_t>::max());
-            } else {
-                converted = ItemToInteger(item, std::numeric_limits<std::int32_t>::min(),
-                                          std::numeric_limits<std::int32_t>::max());
-            }
-            if (!converted) return {false, lastKey};
-            values.push_back(*converted);
+            const std::optional<std::int32_t> converted = convert(items[next++], value.type);
+            if (!converted || !value.set(*converted)) return {false, lastKey};
         }
-    }
-    // Then applied in file order: each setter raises the control's own reaction.
-    std::size_t v = 0;
-    for (std::size_t g = 0; g < all.size(); ++g) {
-        for (const Value& value : all[g].values)
-            if (!value.set(values[v++])) return {false, keys[g]};
     }
     return {true, lastKey};
 }

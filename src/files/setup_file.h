@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quarnix {
 
 class Program;
+struct SetupItem;
 
 // Setup files (".qrx"): the main panel's acquisition and display settings as 44 groups of a
 // quoted key line and its value lines, 134 lines in a fixed order. Loading applies the values in
@@ -24,9 +26,10 @@ public:
     // The file's text for the panel as it is now (CR LF line ends).
     std::string SetupText() const;
 
-    // Reads a setup text and applies it. Nothing is applied unless every item has its right
-    // type; a value a control refuses stops the load there, with what came before applied.
-    // On a problem, lastKey is the last key read before it ("" when none was).
+    // Reads a setup text and applies each value to its control as it is read, in file order.
+    // The first item that is missing, has the wrong type or is refused by its control stops the
+    // load there; everything applied before it stays applied. On a problem, lastKey is the last
+    // key read before it ("" when none was).
     struct LoadResult {
         bool ok = false;
         std::string lastKey;
@@ -48,6 +51,7 @@ private:
         std::vector<Value> values;
     };
     std::vector<Group> groups() const;
+    static std::optional<std::int32_t> convert(const SetupItem& item, ValueType type);
     void stopAcquisition();
 
     Program& m_prog;

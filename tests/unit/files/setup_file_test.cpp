@@ -312,50 +312,65 @@ TEST_F(SetupFileTest, KeysAreNotComparedAndItemsMayShareALine) {
     EXPECT_EQ(SetupFile(other).SetupText(), SetupFile(prog).SetupText());
 }
 
-// A file that is short or has an item of the wrong type names the last key read and changes
-// nothing; a value a control refuses stops there, with the groups before it applied.
-TEST_F(SetupFileTest, BrokenFilesNameTheLastKeyRead) {
+// The lines of a setup text from the start of group `first` to the start of group `last`
+// (groups counted from 1, last up to 45 for the end of the file).
+std::vector<std::string> groupLines(const std::vector<std::string>& l, int first, int last) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (l[i].front() == '"') starts.push_back(i);
+    starts.push_back(l.size());
+    return {l.begin() + starts[first - 1], l.begin() + starts[last - 1]};
+}
+
+// A broken file is applied as far as it can be read: the groups before the problem take the
+// file's values, the message names the last key read, and the groups after it keep theirs.
+TEST_F(SetupFileTest, BrokenFilesApplyTheGroupsBeforeTheProblem) {
     const std::vector<std::string> good = lines(initialSetupText());
     auto join = [](const std::vector<std::string>& l) {
         std::string t;
         for (const auto& s : l) t += s + "\r\n";
         return t;
     };
+    auto changed = [&](std::size_t line, const char* to) {
+        auto l = good;
+        l[line] = to;
+        return join(l);
+    };
     std::vector<std::string> afterGroup20(good.begin(), good.begin() + 60);
     std::vector<std::string> missingLine = good;
-    missingLine.erase(missingLine.begin() + 13);  // group 5's enabled line
-    std::vector<std::string> wrongType = good;
-    wrongType[49] = "\"a key\"";  // HorCursorScrollbar1's position
+    missingLine.erase(missingLine.begin() + 14);  // group 5's enabled line
 
     struct Case {
         const char* what;
         std::string text;
         std::string key;
+        int applied;        // groups 1..applied take the file's values
+        int untouchedFrom;  // groups from this one on keep what they had
     };
     const std::vector<Case> cases = {
-        {"ends after group 20", join(afterGroup20), "VertCursorScrollbar2"},
-        {"a value line missing", join(missingLine), "ShowCH2"},
-        {"a key for a number", join(wrongType), "HorCursorScrollbar1"},
-        {"empty", "", ""},
-        {"not a setup file", "\"time(s)\",\"CH1(V)\"\r\n0,1.5\r\n", "time(s)"},
-        {"integer overflow", join([&] {
-             auto l = good;
-             l[7] = "40000";
-             return l;
-         }()),
-         "AcqAvg.ListIndex"},
+        {"ends after group 20", join(afterGroup20), "VertCursorScrollbar2", 20, 21},
+        {"a value line missing", join(missingLine), "ShowCH2", 4, 6},
+        // Turning the cursors off (group 14) already pinned the four cursor bars to their low ends.
+        {"a key for a number", changed(49, "\"a key\""), "HorCursorScrollbar1", 16, 21},
+        {"integer overflow", changed(7, "40000"), "AcqAvg.ListIndex", 2, 3},
+        {"a Boolean for a check box", changed(13, "#TRUE#"), "ShowCH2", 4, 5},
+        {"an offset beyond its new Max", changed(107, "100"), "Offset(1)", 36, 38},
+        {"empty", "", "", 0, 1},
+        {"not a setup file", "\"time(s)\",\"CH1(V)\"\r\n0,1.5\r\n", "time(s)", 0, 1},
     };
     RecordingSurface s;
     for (const Case& c : cases) {
         ProgramRig r;
         r.prog().MainPanel.Plot_Display.AttachSurface(&s);
         r.prog().MainPanel.Init();
-        r.prog().MainPanel.RunSingle.Select();
-        const std::string before = SetupFile(r.prog()).SetupText();
+        setNonDefaults(r.prog().MainPanel, r.prog());
+        const std::vector<std::string> before = lines(SetupFile(r.prog()).SetupText());
         const auto result = SetupFile(r.prog()).ApplySetupText(c.text);
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_EQ(result.lastKey, c.key) << c.what;
-        EXPECT_EQ(SetupFile(r.prog()).SetupText(), before) << c.what << ": nothing may change";
+        const std::vector<std::string> after = lines(SetupFile(r.prog()).SetupText());
+        EXPECT_EQ(groupLines(after, 1, c.applied + 1), groupLines(good, 1, c.applied + 1)) << c.what;
+        EXPECT_EQ(groupLines(after, c.untouchedFrom, 45), groupLines(before, c.untouchedFrom, 45)) << c.what;
     }
 }
 

@@ -1,0 +1,314 @@
+// The compensation run as a user goes through it: the program started on an emulated unit with its
+// own gain and offset errors, the prompts answered by a simulated user who shorts, switches and
+// removes the probes when asked, and the record written back into the unit.
+#include "calibration/comp_procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "calibration/level_compensation.h"
+#include "emulator/instrument.h"
+#include "link/global_functions.h"
+#include "link/quarnix_startup.h"
+#include "program.h"
+#include "support/emulated_port.h"
+#include "support/fake_device_finder.h"
+#include "support/memory_settings.h"
+#include "support/scripted_dialogs.h"
+#include "support/scripted_event_queue.h"
+#include "support/virtual_clock.h"
+
+namespace quarnix {
+namespace {
+
+using emulator::InputCase;
+using emulator::ProbeInput;
+using emulator::SignalSource;
+
+constexpr char kAttach[] = "Please attach probes to CH1 and CH2!";
+constexpr char kShort[] = "Please short both probes to ground (i.e. connect probe tips with ground leads)!";
+constexpr char kOneToOne[] = "Please set both probes to 1:1 (1x)";
+constexpr char kOneToTen[] = "Please set both probes to 1:10 (10x)";
+constexpr char kDisconnect[] = "Please disconnect both probes from the oscilloscope";
+constexpr char kFinished[] =
+    "Gain and offset calibration finished!\r\n\r\nDo you want to save the values to the oscilloscope's memory?";
+constexpr char kSaved[] = "Compensation values saved into oscilloscope!";
+constexpr char kLostLink[] =
+    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+
+// Scripted dialogs that let the simulated user act (or a test look) while a message is shown.
+class ActingDialogs : public test::ScriptedDialogs {
+public:
+    void OnAnswer(const std::string& text, std::function<void()> action) { m_actions[text] = std::move(action); }
+    MessageResult MessageBox(const std::string& text, MessageButtons buttons, const std::string& title,
+                             MessageIcon icon) override {
+        const MessageResult answer = ScriptedDialogs::MessageBox(text, buttons, title, icon);
+        if (auto it = m_actions.find(text); it != m_actions.end()) it->second();
+        return answer;
+    }
+
+private:
+    std::map<std::string, std::function<void()>> m_actions;
+};
+
+class CompProcedureRun : public ::testing::Test {
+protected:
+    void startUp(emulator::InstrumentConfig config) {
+        config.log = [](const std::string&) {};
+        // A fresh unit and program each time: the old program goes before the port it holds.
+        prog.reset();
+        port = std::make_unique<test::EmulatedPort>(clock, std::move(config));
+        if (!deviceListed) devices.AddDevice(SerialDevice{"/dev/pts/3", 1000, false}, std::nullopt);
+        deviceListed = true;
+        events.SetNextEventHint([this] { return port->NextEventNanoseconds(); });
+        events.SetHangLimitSeconds(30);
+        prog = std::make_unique<Program>(Platform{*port, devices, settings, clock, events, dialogs});
+        Quarnix_Startup(*prog).Main();
+        ASSERT_NE(prog->ComPortNo, -1);
+        clock.SetDate(DateTime{2016, 12, 2, 9, 5, 0});
+    }
+    static emulator::InstrumentConfig unit(std::uint64_t seed) {
+        emulator::InstrumentConfig config;
+        config.seed = seed;
+        return config;
+    }
+    LevelCompensation& comp() { return prog->LevelCompensation; }
+    emulator::Instrument& instrument() { return port->instrument(); }
+    void attachBoth(double probe, bool connected) {
+        for (int ch = 1; ch <= 2; ++ch) instrument().attach(ch, ProbeInput{SignalSource::dc(0), probe, connected});
+    }
+    // The user does what each prompt asks before answering it.
+    void expectPrompts(bool x10, bool inf) {
+        dialogs.ExpectMessage(kAttach, MessageResult::Ok, "Offset Calibration");
+        dialogs.ExpectMessage(kShort, MessageResult::Ok, "Offset Calibration");
+        dialogs.OnAnswer(kShort, [this] { attachBoth(1, true); });
+        dialogs.ExpectMessage(kOneToOne, MessageResult::Ok, "Offset Calibration");
+        if (x10) dialogs.ExpectMessage(kOneToTen, MessageResult::Ok, "Offset Calibration");
+        dialogs.OnAnswer(kOneToTen, [this] { attachBoth(10, true); });
+        if (inf) dialogs.ExpectMessage(kDisconnect, MessageResult::Ok, "Offset Calibration");
+        dialogs.OnAnswer(kDisconnect, [this] { attachBoth(1, false); });
+    }
+    // Reading counts per DAC code, and the code where the unit really reads 512 (its centre code
+    // moved by its converter zero error).
+    double countsPerCode(int ch, InputCase input, int row) {
+        const emulator::UnitProfile& u = instrument().unit();
+        return u.gain[ch - 1] * emulator::UnitProfile::rowGain(row) * 1023.0 / 3300.0 *
+               emulator::UnitProfile::caseFactor(input);
+    }
+    double centreCode(int ch, InputCase input, int row) {
+        const emulator::UnitProfile& u = instrument().unit();
+        return u.centreCode(ch, input, row) + u.adcZeroError[ch - 1] / countsPerCode(ch, input, row);
+    }
+    int storedWord(int w) { return 256 * instrument().eeprom()[2 * w] + instrument().eeprom()[2 * w + 1]; }
+    int boxValue(int column, int row) { return static_cast<int>(ParseNumber(comp().TableColumn(column)[row].Text())); }
+
+    test::VirtualClock clock;
+    test::ScriptedEventQueue events{clock};
+    ActingDialogs dialogs;
+    test::MemorySettings settings;
+    test::FakeDeviceFinder devices;
+    std::unique_ptr<test::EmulatedPort> port;
+    std::unique_ptr<Program> prog;
+    bool deviceListed = false;
+};
+
+TEST_F(CompProcedureRun, FullRunFindsTheUnitsOwnValuesAndWritesThem) {
+    for (std::uint64_t seed : {30u, 38u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        startUp(unit(seed));
+        const emulator::UnitProfile& u = instrument().unit();
+        expectPrompts(true, true);
+        dialogs.ExpectMessage(kFinished, MessageResult::Yes, "Offset Calibration");
+        dialogs.ExpectMessage(kSaved, MessageResult::Ok, "Save Compensation Values");
+        // A press of Start or Load while the unit settles is not taken.
+        bool enabledWhileMeasuring = true;
+        events.PostAfter(20'000, [this, &enabledWhileMeasuring] {
+            enabledWhileMeasuring = comp().Enabled();
+            comp().StartCompensation.Press();
+        });
+        const std::size_t framesBefore = port->Frames().size();
+        comp().StartCompensation.Press();
+        EXPECT_TRUE(dialogs.AllUsed());
+        EXPECT_FALSE(enabledWhileMeasuring);
+        // The unit is stopped before it is measured.
+        const auto frames = port->Frames();
+        const auto start = frames.begin() + static_cast<std::ptrdiff_t>(framesBefore);
+        const auto firstCoupling = std::find_if(start, frames.end(), [](const auto& f) { return f[0] == 66; });
+        EXPECT_NE(std::find(start, firstCoupling, std::vector<std::uint8_t>{6}), firstCoupling);
+        EXPECT_TRUE(comp().Enabled());
+        EXPECT_FALSE(dialogs.Busy());
+
+        // Gains within 0.5 % of the unit's own.
+        EXPECT_NEAR(ParseNumber(comp().GainCorrCH1.Text()), u.gain[0], 0.005 * u.gain[0]);
+        EXPECT_NEAR(ParseNumber(comp().GainCorrCH2.Text()), u.gain[1], 0.005 * u.gain[1]);
+        const double avg = ParseNumber(comp().GainCorrAvg.Text());
+        EXPECT_NEAR(avg, (u.gain[0] + u.gain[1]) / 2, 0.005);
+        EXPECT_DOUBLE_EQ(prog->GainCorrection, avg);
+
+        // Every DAC code where the unit really reads 512, within a couple of codes.
+        const InputCase cases[] = {InputCase::ShortedX1, InputCase::ShortedX10, InputCase::Open};
+        for (int k = 0; k < 3; ++k) {
+            for (int ch = 1; ch <= 2; ++ch) {
+                for (int row = 0; row <= 6; ++row) {
+                    const double perCode = countsPerCode(ch, cases[k], row);
+                    const std::string where =
+                        "case " + std::to_string(k) + " CH" + std::to_string(ch) + " row " + std::to_string(row);
+                    // Two codes, or where a code moves the reading less than a count, the codes that all read 512.
+                    EXPECT_NEAR(boxValue(7 * (ch - 1) + 2 * k, row), centreCode(ch, cases[k], row),
+                                std::max(2.0, 0.5 + 1.0 / perCode))
+                        << where;
+                    EXPECT_NEAR(boxValue(7 * (ch - 1) + 2 * k + 1, row), 512, perCode / 2 + 1.5) << where;
+                }
+            }
+        }
+        for (int ch = 1; ch <= 2; ++ch)
+            for (int row = 0; row <= 6; ++row)
+                EXPECT_NEAR(boxValue(7 * (ch - 1) + 6, row), 512 + u.adcZeroError[ch - 1] + u.acOffset[ch - 1][row],
+                            1.5)
+                    << "AC CH" << ch << " row " << row;
+
+        // Progress full, date stamped, lists left at row 6, AC selected on the unit.
+        EXPECT_EQ(comp().LevelCompensationProgress.Value(), comp().LevelCompensationProgress.Max());
+        EXPECT_GE(comp().LevelCompensationProgress.Max(), 53);
+        EXPECT_EQ(comp().CompDate.Text(), "2016-12-02");
+        EXPECT_EQ(comp().CompTime.Text(), "9:05");
+        EXPECT_EQ(prog->MainPanel.AmpGain[1].ListIndex(), 6);
+        EXPECT_EQ(prog->MainPanel.AmpGain[2].ListIndex(), 6);
+        EXPECT_FALSE(instrument().frontEnd().dcCoupled(1));
+        EXPECT_TRUE(comp().AskForSave);
+
+        // The unit now holds exactly the record the window shows, marker included.
+        for (int w = 0; w <= 127; ++w) EXPECT_EQ(storedWord(w), comp().CompRecord[w]) << "word " << w;
+        for (int w = 0; w <= 97; ++w) EXPECT_EQ(storedWord(w), boxValue(w % 14, w / 14)) << "word " << w;
+        EXPECT_EQ(storedWord(98), std::lround(avg * 20000));
+        EXPECT_EQ(storedWord(99), 20);
+        const int date[] = {2016, 12, 2, 9, 5};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(storedWord(100 + i), date[i]);
+        EXPECT_EQ(storedWord(127), 12345);
+        // And a load reads the same back.
+        comp().InitialLoad = true;
+        ASSERT_TRUE(comp().LoadValues());
+        comp().InitialLoad = false;
+        for (int w = 0; w <= 97; ++w) EXPECT_EQ(boxValue(w % 14, w / 14), storedWord(w));
+        EXPECT_TRUE(comp().CompensationValid);
+        ASSERT_TRUE(comp().CheckCompValues());
+    }
+}
+
+TEST_F(CompProcedureRun, UncheckedConditionsAreNeitherAskedForNorMeasured) {
+    startUp(unit(38));
+    // Only "DC, inf" and "AC": the DC 1x and 10x columns keep what they showed.
+    comp().CH1_DC_x1.setValue(0);
+    comp().CH1_DC_x10.setValue(0);
+    EXPECT_EQ(comp().CH2_DC_x1.Value(), 0);
+    for (int c : {0, 1, 2, 3, 7, 8, 9, 10}) comp().TableColumn(c)[3].setText("777");
+    comp().CH1_ADC_AC[2].setText("555");
+    expectPrompts(false, true);
+    dialogs.AllowMessage(kFinished, MessageResult::No);
+    dialogs.AllowMessage(
+        "Gain and offset calibration finished!\r\n\r\nSome values (marked in red) are are outside the expected "
+        "tolerance.\r\n\r\nPlease check for problems and then re-run compensation!\r\n\r\nDo you still want to write "
+        "the values to the oscilloscope?",
+        MessageResult::No);
+    comp().StartCompensation.Press();
+    EXPECT_TRUE(dialogs.AllUsed());
+    for (int c : {0, 1, 2, 3, 7, 8, 9, 10}) EXPECT_EQ(comp().TableColumn(c)[3].Text(), "777") << "column " << c;
+    EXPECT_NE(comp().CH1_ADC_AC[2].Text(), "555");
+    EXPECT_NEAR(boxValue(4, 6), centreCode(1, InputCase::Open, 6), 2);
+    // 4 gain steps, 14 open-input and 7 AC measurements, then the bar is filled.
+    EXPECT_EQ(comp().LevelCompensationProgress.Value(), comp().LevelCompensationProgress.Max());
+
+    // Without "AC" the AC columns stay too.
+    comp().CH1_AC.setValue(0);
+    comp().CH1_ADC_AC[2].setText("555");
+    expectPrompts(false, true);
+    comp().StartCompensation.Press();
+    EXPECT_EQ(comp().CH1_ADC_AC[2].Text(), "555");
+    EXPECT_EQ(comp().CH2_AC.Value(), 0);
+}
+
+TEST_F(CompProcedureRun, CancelAtAnyPromptLeavesTheStoredRecordAlone) {
+    const char* prompts[] = {kAttach, kShort, kOneToOne, kOneToTen, kDisconnect};
+    for (int cancelAt = 0; cancelAt < 5; ++cancelAt) {
+        SCOPED_TRACE(prompts[cancelAt]);
+        startUp(unit(30));
+        const emulator::EepromBytes before = instrument().eeprom();
+        const std::string gainShown = comp().GainCorrCH1.Text();
+        for (int i = 0; i < cancelAt; ++i) dialogs.ExpectMessage(prompts[i], MessageResult::Ok, "Offset Calibration");
+        dialogs.ExpectMessage(prompts[cancelAt], MessageResult::Cancel, "Offset Calibration");
+        dialogs.OnAnswer(kShort, [this] { attachBoth(1, true); });
+        dialogs.OnAnswer(kOneToTen, [this] { attachBoth(10, true); });
+        EXPECT_FALSE(comp().Procedure().Start());
+        EXPECT_TRUE(dialogs.AllUsed());
+        EXPECT_EQ(instrument().eeprom(), before);
+        for (const auto& frame : port->Frames()) EXPECT_NE(frame[0], 67);
+        EXPECT_FALSE(dialogs.Busy());
+        EXPECT_TRUE(comp().Enabled());
+        // Before the instrument is touched nothing changes; later the values measured so far stay shown.
+        if (cancelAt < 3) {
+            EXPECT_EQ(comp().GainCorrCH1.Text(), gainShown);
+        } else {
+            EXPECT_NEAR(ParseNumber(comp().GainCorrCH1.Text()), instrument().unit().gain[0], 0.005);
+        }
+    }
+}
+
+TEST_F(CompProcedureRun, AveragingIsTakenWithinOneToHundred) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"0", "1"}, {"abc", "1"}, {"250", "100"}, {"7.5", "8"}, {"-1e300", "1"}};
+    startUp(unit(30));
+    for (const Case& c : cases) {
+        comp().ADC_averages.setText(c.typed);
+        dialogs.ExpectMessage(kAttach, MessageResult::Cancel);
+        comp().StartCompensation.Press();
+        EXPECT_EQ(comp().ADC_averages.Text(), c.shown) << c.typed;
+        EXPECT_EQ(comp().AvgCount, std::stoi(c.shown)) << c.typed;
+    }
+}
+
+TEST_F(CompProcedureRun, LostLinkMidRunEndsWithOneMessage) {
+    emulator::InstrumentConfig config = unit(30);
+    // Start-up traffic (identity, acks, version, record, generator acks), then the run's first readings.
+    config.faults.dieAfterBytes = 271 + 1200;
+    startUp(config);
+    expectPrompts(false, false);
+    dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
+    EXPECT_FALSE(comp().Procedure().Start());
+    EXPECT_TRUE(dialogs.AllUsed());
+    EXPECT_EQ(dialogs.History().back().text, kLostLink);
+    EXPECT_FALSE(dialogs.Busy());
+    EXPECT_TRUE(comp().Enabled());
+    EXPECT_EQ(prog->ComPortNo, -1);
+    // A second press does nothing: no prompts, no message.
+    EXPECT_FALSE(comp().Procedure().Start());
+}
+
+TEST_F(CompProcedureRun, RunningAcquisitionIsStoppedFirst) {
+    startUp(unit(30));
+    bool scanRunningAtPrompt = true;
+    bool armedAtPrompt = true;
+    dialogs.ExpectMessage(kAttach, MessageResult::Cancel);
+    dialogs.OnAnswer(kAttach, [&] {
+        scanRunningAtPrompt = prog->MainPanel.ScanRunning;
+        armedAtPrompt = instrument().armed();
+    });
+    // Start is pressed while the scan loop waits for its record.
+    events.PostAfter(50, [this] { comp().StartCompensation.Press(); });
+    prog->MainPanel.RunScan.Press();
+    EXPECT_TRUE(dialogs.AllUsed());
+    EXPECT_FALSE(prog->MainPanel.ScanRunning);
+    EXPECT_FALSE(scanRunningAtPrompt);
+    EXPECT_FALSE(armedAtPrompt);
+}
+
+}  // namespace
+}  // namespace quarnix
