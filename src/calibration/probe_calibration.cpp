@@ -24,15 +24,15 @@ constexpr Color kPictureBackground{255, 255, 255};
 constexpr Color kPictureFrame{128, 128, 128};
 constexpr Color kPictureTrace{255, 0, 0};
 
-// One period and a half of a square wave in a unit box (x, y in 0..1, y up), its rising edges
-// shaped by an exponential term: amount > 0 overshoots, < 0 dribbles up, 0 is sharp.
+// One period and a half of a square wave, starting in its low half, in a unit box (x, y in 0..1, y up), its rising
+// edges shaped by an exponential term: amount > 0 overshoots, < 0 dribbles up, 0 is sharp.
 std::vector<PointF> shapedSquare(double amount) {
     std::vector<PointF> points;
     constexpr int kSteps = 240;
     constexpr double kTau = 0.06;
     for (int i = 0; i <= kSteps; ++i) {
         const double x = static_cast<double>(i) / kSteps;
-        const double phase = std::fmod(x * 1.5, 1.0);
+        const double phase = std::fmod(x * 1.5 + 0.75, 1.0);
         const bool high = phase < 0.5;
         const double sinceEdge = (high ? phase : phase - 0.5) / 1.5;
         const double settle = amount * std::exp(-sinceEdge / kTau);
@@ -55,7 +55,7 @@ void ProbeCalibration::setUpControls() {
     setBorderStyle(ui::BorderStyle::FixedDialog);
     setMinButton(false);
     setMaxButton(false);
-    setSize(7200, 5700);
+    setSize(7200, 5520);
     LabelConnect.setCaption(
         "Connect probe(s) to compensation output at the back of the oscilloscope (probe tip to \"CAL\", ground wire "
         "to \"GND\").");

@@ -144,5 +144,31 @@ TEST_F(ProbeCompensationTest, OpeningSendsTheTwoKilohertzBeforeTheFirstArmAndKee
     EXPECT_TRUE(prog.MainPanel.TriggerAuto.Value());
 }
 
+TEST_F(ProbeCompensationTest, ChosenDuringARunItTakesOverTheRunWithoutLosingTheLink) {
+    // At these moments the running loop is in the middle of an exchange or between records; the
+    // window's Stop and the menu's Run start a new run inside the old one, which must then leave
+    // cleanly once the user stops.
+    for (double atMs : {3.0, 7.5, 12.0, 21.0, 33.0}) {
+        SCOPED_TRACE(atMs);
+        Program& prog = start(1.3);
+        MainPanel& panel = prog.MainPanel;
+        panel.RunCont.Select();
+        m_rig->events.PostAfter(atMs, [&panel] { panel.MenuProbeCompensation->Invoke(); });
+        // The user presses Stop until the acquisition has stopped.
+        m_watch = [this, &panel] {
+            if (panel.ScanRunning) panel.StopScan.Press();
+            m_rig->events.PostAfter(50, m_watch);
+        };
+        m_rig->events.PostAfter(atMs + 200, m_watch);
+        panel.RunScan.Press();
+        EXPECT_FALSE(panel.ScanRunning);
+        EXPECT_FALSE(prog.Link.LinkLost());
+        EXPECT_NE(prog.ComPortNo, -1);
+        EXPECT_TRUE(m_rig->dialogs.AllUsed());
+        EXPECT_EQ(panel.TimeBase.ListIndex(), 7);
+        EXPECT_NEAR(readSquare(prog, 800).periodSamples, 100, 2);
+    }
+}
+
 }  // namespace
 }  // namespace quarnix
