@@ -193,10 +193,11 @@ void LevelCompensation::stopAcquisition() {
     MainPanel& panel = m_prog.MainPanel;
     if (!panel.ScanRunning) return;
     panel.StopScan.Click();
-    if (panel.ScanRunning) {
-        panel.ScanRunning = false;
-        m_prog.Link.SendCommand(6);
-    }
+    panel.ScanRunning = false;
+    // Opened inside the loop's wait, the Stop button may have left its command to the loop, which
+    // cannot run while this window is open; and what the interrupted exchange still had on the
+    // wire must not be read as the reply to a load or save.
+    m_prog.Link.StopInstrument();
 }
 
 void LevelCompensation::setEditable(bool editable) {

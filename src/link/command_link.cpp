@@ -149,6 +149,27 @@ int CommandLink::SFR_Read(int sfr_addr) {
     return ReadWord();
 }
 
+void CommandLink::StopInstrument() {
+    SerialPort& port = m_prog.Port;
+    Clock& clock = m_prog.SystemClock;
+    SendCommand(6);
+    const std::int64_t start = clock.NowNanoseconds();
+    const std::int64_t quietNs = std::int64_t{kQuietMilliseconds} * 1'000'000;
+    std::int64_t quietSince = start;
+    std::size_t seen = port.IsOpen() ? port.BytesWaiting() : 0;
+    while (port.IsOpen() && !port.HasError()) {
+        const std::int64_t now = clock.NowNanoseconds();
+        if (now - quietSince >= quietNs || now - start >= std::int64_t{kLongestSettleMilliseconds} * 1'000'000) break;
+        m_prog.Events.WaitForEvents(static_cast<int>((quietNs - (now - quietSince) + 999'999) / 1'000'000));
+        const std::size_t waiting = port.IsOpen() ? port.BytesWaiting() : 0;
+        if (waiting != seen) {
+            seen = waiting;
+            quietSince = clock.NowNanoseconds();
+        }
+    }
+    if (port.IsOpen()) port.DiscardInput();
+}
+
 void CommandLink::reportLostLink() {
     if (m_linkLost) return;
     m_linkLost = true;

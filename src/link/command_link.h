@@ -62,7 +62,16 @@ public:
     // acquisition and uses the link opens inside the loop's wait).
     bool WaitForBytes(std::size_t n, const std::function<bool()>& cancelled = {});
 
+    // Stops the instrument (command 6) and waits, yielding, until the line has been quiet for
+    // kQuietMilliseconds (at most kLongestSettleMilliseconds), then empties the receive buffer.
+    // A window that stops a running acquisition and then uses the link calls it, so the rest of a
+    // record block still on the wire is not read as the reply to its own commands.
+    void StopInstrument();
+
     bool LinkLost() const { return m_linkLost; }
+
+    static constexpr int kQuietMilliseconds = 20;
+    static constexpr int kLongestSettleMilliseconds = 500;
 
 private:
     void reportLostLink();

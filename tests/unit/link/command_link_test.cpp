@@ -172,6 +172,19 @@ TEST_F(CommandLinkTest, AWaitOvertakenByANestedExchangeGivesUpWithoutALostLink) 
     EXPECT_EQ(link.SendCommand(9), 0x5A) << "the link carries on";
 }
 
+TEST_F(CommandLinkTest, StopInstrumentWaitsForTheLineToGoQuietThenEmptiesIt) {
+    // The rest of an interrupted record block trickles in after the stop's ack.
+    rig.events.PostAfter(5, [&] { port.Feed({1, 2, 3}); });
+    rig.events.PostAfter(15, [&] { port.Feed({4}); });
+    const auto start = rig.clock.NowNanoseconds();
+    link.StopInstrument();
+    EXPECT_EQ(port.Frames().back().bytes, (Bytes{6}));
+    EXPECT_GE(rig.clock.NowNanoseconds() - start, 35'000'000) << "quiet for 20 ms after the last byte";
+    EXPECT_LT(rig.clock.NowNanoseconds() - start, 100'000'000);
+    EXPECT_EQ(port.BytesWaiting(), 0u);
+    EXPECT_EQ(link.SendCommand(9), 0x5A) << "the next reply is the next command's";
+}
+
 class LostLinkTest : public CommandLinkTest {
 protected:
     void expectLostOnce() {
