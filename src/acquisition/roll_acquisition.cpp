@@ -98,7 +98,10 @@ void RollAcquisition::logFailed() {
 void RollAcquisition::RunScan_RollMode() {
     MainPanel& p = m_panel;
     m_rollLength = m_prog.ViewPoints + 1;
-    m_sent = LastSent{};
+    // Copied in place, not moved: a run started from inside this one must not free the arrays the
+    // outer pass still holds references into.
+    static const LastSent kNothingSent{};
+    m_sent = kNothingSent;
     p.ScopeAcquisition.LockDisplayControls(true);
     SampleCounter = 0;
     m_logBaseSeconds = 0;

@@ -161,7 +161,10 @@ void ScopeAcquisition::RunScan_ScopeMode() {
 }
 
 void ScopeAcquisition::runLoop() {
-    m_loop = LoopState{};
+    // Copied in place, not moved: a run started from inside this one (probe compensation presses
+    // Run during a run) must not free the arrays the outer pass still holds references into.
+    static const LoopState kFreshLoop{};
+    m_loop = kFreshLoop;
     m_loop.NoiseReject_old = m_panel.NoiseReject.Value() + 1;
     m_loop.lastXY = m_panel.ModeXY.Value() + 1;
     LockDisplayControls(true);
