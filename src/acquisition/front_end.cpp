@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/global_functions.h"
+#include "link/command_codes.h"
 #include "program.h"
 
 namespace quarnix {
@@ -13,17 +14,7 @@ namespace {
 // Converter codes per full screen of 100 display units.
 constexpr double kCodesPerScreen = 231.8181;
 
-constexpr int kStop = 6;
-constexpr int kTriggerSource = 21;
-constexpr int kTriggerSlope = 22;
-constexpr int kNoiseReject = 25;
-constexpr int kFineDelay = 26;
-constexpr int kEdgeMode = 41;
-constexpr int kTriggerLevel = 51;
-constexpr int kGain = 52;
-constexpr int kOffsetDAC = 54;
-constexpr int kCoarseDelay = 59;
-constexpr int kCoupling = 66;
+using namespace command;
 
 // Edge modes: the equivalent-time bases, both slopes, one slope.
 constexpr int kEdgeModeET = 5;

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "link/global_functions.h"
+#include "link/command_codes.h"
 #include "program.h"
 
 namespace quarnix {
 
 namespace {
 
-constexpr int kStop = 6;
-constexpr int kPrescaler = 30;
-constexpr int kPeriod = 61;
-constexpr int kStartRoll = 63;
+using namespace command;
 
 // Seconds per sample-clock count for prescaler codes 0..3 (50 MHz divided by 1, 8, 64, 256).
 constexpr double kClockTickSeconds[] = {20e-9, 160e-9, 1.28e-6, 5.12e-6};

@@ -4,22 +4,14 @@
 #include <string>
 
 #include "link/global_functions.h"
+#include "link/command_codes.h"
 #include "program.h"
 
 namespace quarnix {
 
 namespace {
 
-constexpr int kStop = 6;
-constexpr int kArmScope = 9;
-constexpr int kPollRecord = 23;
-constexpr int kPreTriggerMode = 29;
-constexpr int kPrescaler = 30;
-constexpr int kNextBlock = 34;  // 34, 35, 36 request blocks 2, 3, 4
-constexpr int kArmSpectrum = 37;
-constexpr int kOscillatorTuning = 42;
-constexpr int kTriggerPosition = 62;
-constexpr int kPeriod = 61;
+using namespace command;
 
 constexpr int kBlocks = 4;
 constexpr int kClearedRows = 1000;

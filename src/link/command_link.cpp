@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "link/command_codes.h"
 #include "link/global_functions.h"
 #include "program.h"
 
@@ -141,18 +142,18 @@ int CommandLink::ReadByte() {
 }
 
 void CommandLink::SFR_Write(int sfr_addr, int sfr_data) {
-    SendCommand(151, sfr_addr / 256, sfr_addr % 256, sfr_data / 256, sfr_data % 256, true);
+    SendCommand(command::kWriteRegister, sfr_addr / 256, sfr_addr % 256, sfr_data / 256, sfr_data % 256, true);
 }
 
 int CommandLink::SFR_Read(int sfr_addr) {
-    if (SendCommand(69, sfr_addr / 256, sfr_addr % 256, 0, 0, false) != -1) return 0;
+    if (SendCommand(command::kReadRegister, sfr_addr / 256, sfr_addr % 256, 0, 0, false) != -1) return 0;
     return ReadWord();
 }
 
 void CommandLink::StopInstrument() {
     SerialPort& port = m_prog.Port;
     Clock& clock = m_prog.SystemClock;
-    SendCommand(6);
+    SendCommand(command::kStop);
     const std::int64_t start = clock.NowNanoseconds();
     const std::int64_t quietNs = std::int64_t{kQuietMilliseconds} * 1'000'000;
     std::int64_t quietSince = start;
