@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "analysis/spectrum.h"
+#include "analysis/frequency_domain.h"
 
 #ifdef QUARNIX_HAVE_FFTW
 #include <fftw3.h>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "analysis/spectrum_measurements.h"
+#include "analysis/harmonic_analysis.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/event.h"

@@ -7,7 +7,7 @@
 #include "acquisition/roll_acquisition.h"
 #include "acquisition/scope_acquisition.h"
 #include "acquisition/time_base.h"
-#include "analysis/spectrum.h"
+#include "analysis/frequency_domain.h"
 #include "display/axes.h"
 #include "display/control_pair.h"
 #include "display/cursors.h"

@@ -1,4 +1,4 @@
-#include "analysis/spectrum.h"
+#include "analysis/frequency_domain.h"
 
 #include <cmath>
 #include <span>

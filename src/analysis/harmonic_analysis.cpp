@@ -1,4 +1,4 @@
-#include "analysis/spectrum_measurements.h"
+#include "analysis/harmonic_analysis.h"
 
 #include <algorithm>
 #include <cmath>
