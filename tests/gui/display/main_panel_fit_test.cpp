@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
 #include <QMainWindow>
-#include <QPushButton>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../platform/qt_test_app.h"
+#include "gui/fit_check.h"
 #include "platform/qt/form_view.h"
 #include "program.h"
 #include "support/program_rig.h"
@@ -19,66 +14,10 @@
 namespace quarnix::test {
 namespace {
 
-// The cursor lines lie on the plot by design; timers have no widget.
-bool checked(const ui::Control& control) {
-    return control.Kind() != ui::ControlKind::LineOverlay && control.Kind() != ui::ControlKind::Timer &&
-           control.Kind() != ui::ControlKind::StatusBar;
-}
-
-std::string name(const QWidget& widget) { return widget.objectName().toStdString(); }
-
-// A caption that the widget cannot show whole, or an empty string.
-std::string clippedText(const QWidget& widget) {
-    if (auto* label = qobject_cast<const QLabel*>(&widget)) {
-        if (label->text().isEmpty()) return {};
-        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
-                                            : label->sizeHint().width() <= label->width();
-        return fits ? std::string() : label->text().toStdString();
-    }
-    if (auto* button = qobject_cast<const QPushButton*>(&widget)) {
-        const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4;
-        return needed <= button->width() ? std::string() : button->text().toStdString();
-    }
-    if (auto* button = qobject_cast<const QAbstractButton*>(&widget))
-        return button->sizeHint().width() <= button->width() ? std::string() : button->text().toStdString();
-    if (auto* combo = qobject_cast<const QComboBox*>(&widget))
-        return combo->sizeHint().width() <= combo->width() ? std::string() : combo->currentText().toStdString();
-    return {};
-}
-
-// Visible siblings in one group must not share pixels, must stay inside their group (below its
-// title), and must show their whole caption.
-void checkContainer(const FormView& view, const ui::Container& container, std::vector<std::string>& faults) {
-    std::vector<QWidget*> shown;
-    for (const ui::Control* child : container.Children()) {
-        if (!checked(*child)) continue;
-        QWidget* widget = view.widget(child->ObjectName());
-        if (!widget || !widget->isVisibleTo(view.window())) continue;
-        shown.push_back(widget);
-        if (auto* group = qobject_cast<QGroupBox*>(widget->parentWidget())) {
-            if (!group->contentsRect().contains(widget->geometry()))
-                faults.push_back(name(*widget) + " leaves the inside of " + name(*group) +
-                                 QString(" %1,%2 %3x%4 in %5,%6 %7x%8")
-                                     .arg(widget->x())
-                                     .arg(widget->y())
-                                     .arg(widget->width())
-                                     .arg(widget->height())
-                                     .arg(group->contentsRect().x())
-                                     .arg(group->contentsRect().y())
-                                     .arg(group->contentsRect().width())
-                                     .arg(group->contentsRect().height())
-                                     .toStdString());
-        } else if (!widget->parentWidget()->rect().contains(widget->geometry())) {
-            faults.push_back(name(*widget) + " leaves " + name(*widget->parentWidget()));
-        }
-        if (std::string text = clippedText(*widget); !text.empty())
-            faults.push_back(name(*widget) + " cuts \"" + text + "\"");
-        if (auto* inner = dynamic_cast<const ui::Container*>(child)) checkContainer(view, *inner, faults);
-    }
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                faults.push_back(name(*shown[i]) + " overlaps " + name(*shown[j]));
+// The cursor lines lie on the plot by design; timers and the status line have no widget of their own.
+bool leftOut(const ui::Control& control) {
+    return control.Kind() == ui::ControlKind::LineOverlay || control.Kind() == ui::ControlKind::Timer ||
+           control.Kind() == ui::ControlKind::StatusBar;
 }
 
 struct PanelState {
@@ -101,7 +40,7 @@ TEST(MainPanelFit, NoWidgetOverlapsAnotherOrCutsItsText) {
     auto check = [&](const std::string& state) {
         QApplication::processEvents();
         std::vector<std::string> faults;
-        checkContainer(view, mp, faults);
+        CheckFit(view, mp, FitCheck{false, leftOut}, faults);
         for (const std::string& fault : faults) ADD_FAILURE() << state << ": " << fault;
     };
     // Each time base has its own sample-rate, delay and position texts.

@@ -3,18 +3,12 @@
 // caption or box text is cut, with the longest texts they show.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QPushButton>
 #include <string>
 #include <vector>
 
 #include "../platform/qt_test_app.h"
+#include "gui/fit_check.h"
 #include "platform/qt/form_view.h"
 #include "program.h"
 #include "support/fake_instrument.h"
@@ -23,57 +17,12 @@
 namespace quarnix::test {
 namespace {
 
-std::string name(const QWidget& widget) { return widget.objectName().toStdString(); }
-
-// A caption or box text that the widget cannot show whole, or an empty string.
-std::string clippedText(const QWidget& widget) {
-    if (auto* label = qobject_cast<const QLabel*>(&widget)) {
-        if (label->text().isEmpty()) return {};
-        const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
-                                            : label->sizeHint().width() <= label->width();
-        return fits ? std::string() : label->text().toStdString();
-    }
-    if (auto* box = qobject_cast<const QLineEdit*>(&widget)) {
-        // The frame and the text margins take about 3 px a side.
-        const int needed = QFontMetrics(box->font()).horizontalAdvance(box->text()) + 6;
-        return needed <= box->width() ? std::string() : box->text().toStdString();
-    }
-    if (auto* button = qobject_cast<const QPushButton*>(&widget)) {
-        const int needed = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4;
-        return needed <= button->width() ? std::string() : button->text().toStdString();
-    }
-    if (auto* button = qobject_cast<const QAbstractButton*>(&widget))
-        return button->sizeHint().width() <= button->width() ? std::string() : button->text().toStdString();
-    if (auto* combo = qobject_cast<const QComboBox*>(&widget))
-        return combo->sizeHint().width() <= combo->width() ? std::string() : combo->currentText().toStdString();
-    return {};
-}
-
-void checkContainer(const FormView& view, const ui::Container& container, std::vector<std::string>& faults) {
-    std::vector<QWidget*> shown;
-    for (const ui::Control* child : container.Children()) {
-        QWidget* widget = view.widget(child->ObjectName());
-        if (!widget || !widget->isVisibleTo(view.window())) continue;
-        shown.push_back(widget);
-        const auto* group = qobject_cast<const QGroupBox*>(widget->parentWidget());
-        const QRect inside = group ? group->contentsRect() : widget->parentWidget()->rect();
-        if (!inside.contains(widget->geometry())) faults.push_back(name(*widget) + " leaves its window or group");
-        if (std::string text = clippedText(*widget); !text.empty())
-            faults.push_back(name(*widget) + " cuts \"" + text + "\"");
-        if (auto* inner = dynamic_cast<const ui::Container*>(child)) checkContainer(view, *inner, faults);
-    }
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                faults.push_back(name(*shown[i]) + " overlaps " + name(*shown[j]));
-}
-
 void expectFits(ui::Form& form) {
     FormView view(form);
     form.Show();
     QApplication::processEvents();
     std::vector<std::string> faults;
-    checkContainer(view, form, faults);
+    CheckFit(view, form, FitCheck{}, faults);
     for (const std::string& fault : faults) ADD_FAILURE() << form.ObjectName() << ": " << fault;
     form.Hide();
 }

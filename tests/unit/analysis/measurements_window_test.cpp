@@ -6,6 +6,7 @@
 #include "link/global_functions.h"
 #include "program.h"
 #include "support/program_rig.h"
+#include "test_pattern.h"
 
 namespace quarnix {
 namespace {
@@ -15,13 +16,7 @@ namespace {
 class MeasurementsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Program& p = rig.startUp();
-        for (int i = 1; i <= 2000; ++i) {
-            p.TraceData(i, 2) = (i - 1) % 50 < 5 ? 70.0 : 30.0;
-            p.TraceData(i, 4) = 60.0;
-        }
-        p.MainPanel.AmpGain[1].setListIndex(2);
-        p.MainPanel.AmpGain[2].setListIndex(4);
+        test::WriteSquareAndFlatLine(rig.startUp());
     }
     Program& prog() { return rig.prog(); }
     Measurements& meas() { return rig.prog().Measurements; }
