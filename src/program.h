@@ -23,6 +23,7 @@
 #include "platform/settings_store.h"
 #include "util/comp_table.h"
 #include "util/one_based.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -79,9 +80,9 @@ public:
     double SecondsPerSample = 0;
     double HzPerDiv = 0;
 
-    // Waveform buffers in display units (0 bottom .. 100 top, -1000 empty); columns as x/y pairs
-    // of CH1, CH2, REF1, REF2.
-    OneBasedTable<double> TraceData{2000, 8};
+    // Waveform buffers in display units (0 bottom .. 100 top, -1000 empty); columns as TraceColumn
+    // names them.
+    OneBasedTable<double> TraceData{2000, TraceColumn::Count};
     OneBasedTable<double> ScaledRecord{2000, 4};
     OneBasedTable<double> RawRecord{2000, 4};
 

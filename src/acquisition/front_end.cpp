@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "link/global_functions.h"
 #include "link/command_codes.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

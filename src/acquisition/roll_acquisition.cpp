@@ -6,9 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include "link/global_functions.h"
+#include "display/panel_scales.h"
 #include "link/command_codes.h"
 #include "program.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -200,7 +201,7 @@ void RollAcquisition::restartTrace() {
     m_panel.scale_x_axis(m_prog.XAxisMin, m_prog.XAxisMax);
     m_panel.scale_y_axis();
     for (int r = 1; r <= m_rollLength; ++r) {
-        for (int column : {1, 3, 5, 7}) m_prog.TraceData(r, column) = r - 1;
+        for (int column : TraceColumn::AllX) m_prog.TraceData(r, column) = r - 1;
     }
 }
 
@@ -227,15 +228,17 @@ int RollAcquisition::readSamples() {
 void RollAcquisition::takeSample(double a, double b) {
     OneBasedTable<double>& trace = m_prog.TraceData;
     const int R = m_rollLength;
+    constexpr int ch1 = TraceColumn::Ch1Y;
+    constexpr int ch2 = TraceColumn::Ch2Y;
     for (int r = 2; r <= R; ++r) {
-        trace(r - 1, 2) = trace(r, 2);
-        trace(r - 1, 4) = trace(r, 4);
+        trace(r - 1, ch1) = trace(r, ch1);
+        trace(r - 1, ch2) = trace(r, ch2);
     }
-    trace(R, 2) = (a - m_zero[1]) * ScaleFactorY[1] + 50;
-    trace(R, 4) = (b - m_zero[2]) * ScaleFactorY[2] + 50;
-    trace(R + 1, 2) = trace(R, 2);
-    trace(R + 1, 4) = trace(R, 4);
-    if (m_panel.LogToFile.Checked()) LogDataToFile(SampleCounter, trace(R, 2), trace(R, 4));
+    trace(R, ch1) = (a - m_zero[1]) * ScaleFactorY[1] + 50;
+    trace(R, ch2) = (b - m_zero[2]) * ScaleFactorY[2] + 50;
+    trace(R + 1, ch1) = trace(R, ch1);
+    trace(R + 1, ch2) = trace(R, ch2);
+    if (m_panel.LogToFile.Checked()) LogDataToFile(SampleCounter, trace(R, ch1), trace(R, ch2));
     ++SampleCounter;
 }
 

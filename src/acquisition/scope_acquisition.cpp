@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "link/global_functions.h"
 #include "link/command_codes.h"
 #include "program.h"
+#include "util/number_format.h"
+#include "util/scoped_flag.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -83,7 +85,7 @@ void ScopeAcquisition::StopScan_Click() {
 
 void ScopeAcquisition::ClearData_Click() {
     m_panel.AcqCount.setCaption("0");
-    for (int column : {2, 4}) {
+    for (int column : TraceColumn::ChannelsY) {
         for (int row = 1; row <= kClearedRows; ++row) {
             m_prog.TraceData(row, column) = kEmpty;
             m_prog.ScaledRecord(row, column) = kEmpty;
@@ -107,9 +109,8 @@ void ScopeAcquisition::AcqAvg_Click() {
     m_panel.Label2.setVisible(index != 0);
     m_panel.AcqCount.setVisible(index != 0);
     if (index < 0 || index > 6) return;
-    m_panel.InhibitUpDown = true;
+    const ScopedFlag mirroring(m_panel.InhibitUpDown);
     m_panel.UpDownAcqAvg.setValue(6 - index);
-    m_panel.InhibitUpDown = false;
 }
 
 void ScopeAcquisition::UpDownAcqAvg_Change() {
@@ -339,7 +340,7 @@ void ScopeAcquisition::UpdateDisplayMode() {
             m_panel.scale_y_axis();
         }
         for (int r = 1; r <= 2 * m_prog.RecordPoints; ++r) {
-            for (int column : {1, 3, 5, 7}) m_prog.TraceData(r, column) = r - 1;
+            for (int column : TraceColumn::AllX) m_prog.TraceData(r, column) = r - 1;
         }
     }
     m_panel.SetTimeBase(m_prog.TimeBaseIndex);
@@ -397,8 +398,8 @@ bool ScopeAcquisition::ReadRecord() {
             for (int m = 1; m <= blockBytes; ++m) m_panel.Spectrum.FFTRecord[i * blockBytes + m] = block[m - 1];
         } else {
             for (int k = 1; k <= blockLength; ++k) {
-                m_prog.RawRecord(i * blockLength + k, 2) = block[2 * k - 2];
-                m_prog.RawRecord(i * blockLength + k, 4) = block[2 * k - 1];
+                m_prog.RawRecord(i * blockLength + k, TraceColumn::Ch1Y) = block[2 * k - 2];
+                m_prog.RawRecord(i * blockLength + k, TraceColumn::Ch2Y) = block[2 * k - 1];
             }
         }
     }
@@ -420,21 +421,21 @@ void ScopeAcquisition::ScaleRecord() {
         int p = (s.triggerPosition % points) + 1;
         int q = std::clamp(points - s.postTriggerCount, 1, points);
         for (int i = 0; i < points; ++i) {
-            m_prog.ScaledRecord(q, 2) = (m_prog.RawRecord(p, 2) - zero[1]) * f1 + 50;
-            m_prog.ScaledRecord(q, 4) = (m_prog.RawRecord(p, 4) - zero[2]) * f2 + 50;
+            m_prog.ScaledRecord(q, TraceColumn::Ch1Y) = (m_prog.RawRecord(p, TraceColumn::Ch1Y) - zero[1]) * f1 + 50;
+            m_prog.ScaledRecord(q, TraceColumn::Ch2Y) = (m_prog.RawRecord(p, TraceColumn::Ch2Y) - zero[2]) * f2 + 50;
             p = p % points + 1;
             q = q % points + 1;
         }
     } else {
         for (int k = 1; k <= m_prog.ValidPoints; ++k) {
-            m_prog.ScaledRecord(k, 2) = (m_prog.RawRecord(k, 2) - zero[1]) * f1 + 50;
-            m_prog.ScaledRecord(k, 4) = (m_prog.RawRecord(k, 4) - zero[2]) * f2 + 50;
+            m_prog.ScaledRecord(k, TraceColumn::Ch1Y) = (m_prog.RawRecord(k, TraceColumn::Ch1Y) - zero[1]) * f1 + 50;
+            m_prog.ScaledRecord(k, TraceColumn::Ch2Y) = (m_prog.RawRecord(k, TraceColumn::Ch2Y) - zero[2]) * f2 + 50;
         }
     }
 }
 
 void ScopeAcquisition::averageRecord() {
-    for (int column : {2, 4}) {
+    for (int column : TraceColumn::ChannelsY) {
         const int shift = m_panel.SampleShift[column];
         for (int k = 1; k <= kClearedRows - shift; ++k)
             m_prog.ScaledRecord(k, column) = m_prog.ScaledRecord(k + shift, column);
@@ -446,12 +447,14 @@ void ScopeAcquisition::averageRecord() {
     OneBasedTable<double>& trace = m_prog.TraceData;
     const OneBasedTable<double>& scaled = m_prog.ScaledRecord;
     if (m_loop.lastXY == 1) {
+        // The X/Y figure lives in CH1's pair: CH1 across, CH2 up.
+        constexpr int x = TraceColumn::Ch1X, y = TraceColumn::Ch1Y;
         for (int k = 1; k <= m_prog.ValidPoints; ++k) {
-            trace(k, 1) = weightNew * scaled(k, 2) + weightOld * trace(k, 1);
-            trace(k, 2) = weightNew * scaled(k, 4) + weightOld * trace(k, 2);
+            trace(k, x) = weightNew * scaled(k, TraceColumn::Ch1Y) + weightOld * trace(k, x);
+            trace(k, y) = weightNew * scaled(k, TraceColumn::Ch2Y) + weightOld * trace(k, y);
         }
     } else {
-        for (int column : {2, 4}) {
+        for (int column : TraceColumn::ChannelsY) {
             for (int k = 1; k <= m_prog.ValidPoints; ++k)
                 trace(k, column) = weightNew * scaled(k, column) + weightOld * trace(k, column);
         }
@@ -471,7 +474,7 @@ void ScopeAcquisition::processSpectrumRecord() {
     settings.FFTScaleVal = m_prog.FFTScaleVal;
     settings.VectorAverage = m_prog.FFTSetupPanel.VectorAverage.Checked();
     double weightOld = 0, weightNew = 0;
-    const int column = m_loop.spectrumChannel == 2 ? 4 : 2;
+    const int column = TraceColumn::ChannelY(m_loop.spectrumChannel == 2 ? 2 : 1);
     spectrum.ProcessSpectrum(column, weightOld, weightNew, spectrum.FFT_Mag, spectrum.FFT_Re, spectrum.FFT_Im, settings,
                              m_prog.TraceData);
     ++FrameCount;

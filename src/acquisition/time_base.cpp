@@ -3,8 +3,9 @@
 #include <array>
 
 #include "display/main_panel.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
+#include "util/scoped_flag.h"
 
 namespace quarnix {
 
@@ -123,18 +124,18 @@ void TimeBase::TimeBase_Click() {
         if (index >= 0 && index <= kScopeLast) applyScopeIndex(index);
         // Before the delay read-out, which shows the delay in the new base's time.
         applyClockCorrection();
-        mp.InhibitUpDown = true;
-        mp.UpDownTimeBase.setValue(kScopeLast - index);
-        mp.InhibitUpDown = false;
+        {
+            const ScopedFlag mirroring(mp.InhibitUpDown);
+            mp.UpDownTimeBase.setValue(kScopeLast - index);
+        }
         mp.Delay_Change();
     } else {
         mp.TimerPrescaler = kRollPresetPrescaler;
         mp.TimerPeriod = kRollPresetPeriod;
         if (index >= 0 && index <= kRollLast) applyRollIndex(index);
         applyClockCorrection();
-        mp.InhibitUpDown = true;
+        const ScopedFlag mirroring(mp.InhibitUpDown);
         mp.UpDownTimeBase.setValue(kRollLast - index);
-        mp.InhibitUpDown = false;
     }
     mp.HorPos_Change();
     mp.UpdatePlot();

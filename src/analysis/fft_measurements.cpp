@@ -1,8 +1,9 @@
 #include "analysis/fft_measurements.h"
 
 #include "display/plot_colors.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -148,7 +149,7 @@ void FFT_Measurements::CalcCH_Click(int channel) {
 void FFT_Measurements::UpdateValues() {
     // The DMM read-out may ask before this window was ever shown; its choices must be set up.
     Load();
-    const int column = CalcCH1.Value() ? 2 : 4;
+    const int column = CalcCH1.Value() ? TraceColumn::Ch1Y : TraceColumn::Ch2Y;
     const int width = static_cast<int>(RoundHalfEven(ParseNumber(PeakWidth.Text())));
     readSpectrum(column);
     AnalyseSpectrum(m_power, width, m_result);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <span>
 
+#include "util/trace_columns.h"
+
 namespace quarnix {
 
 namespace {
@@ -62,7 +64,7 @@ void Spectrum::ProcessSpectrum(int Column, double& WeightOld, double& WeightNew,
 }
 
 void Spectrum::ClearAverages() {
-    for (int column : {2, 4}) {
+    for (int column : TraceColumn::ChannelsY) {
         for (int k = 1; k <= kPoints; ++k) {
             FFT_AvgRe(k, column) = 0;
             FFT_AvgIm(k, column) = 0;

@@ -10,7 +10,7 @@
 
 namespace quarnix {
 
-// Per-bin running averages, one column per channel by its TraceData y column (2 = CH1, 4 = CH2);
+// Per-bin running averages, one column per channel by its TraceData y column (TraceColumn::ChannelY);
 // bins 0..2000 are declared, 0..1024 are used.
 class SpectrumAverages {
 public:

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link/global_functions.h"
+#include "util/number_format.h"
+#include "util/scales.h"
 
 namespace quarnix {
 

@@ -1,7 +1,8 @@
 #include "analysis/measurements.h"
 
-#include "link/global_functions.h"
+#include "display/panel_scales.h"
 #include "program.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -77,7 +78,7 @@ void Measurements::UpdateMeasurements() {
     const bool dmmVisible = m_prog.DMM_Display.Visible();
     const int N = m_prog.MainPanel.ScopeMode.Value() ? kScopeRecordRows : kRollRecordRows;
     for (int ch = 1; ch <= 2; ++ch) {
-        const int col = 2 * ch;
+        const int col = TraceColumn::ChannelY(ch);
         m_prog.AnnotEdge1[col] = -1;
         m_prog.AnnotEdge2[col] = -1;
         m_prog.AnnotEdge3[col] = -1;
@@ -89,7 +90,7 @@ void Measurements::UpdateMeasurements() {
 }
 
 void Measurements::measureChannel(int channel, int N) {
-    const int col = 2 * channel;
+    const int col = TraceColumn::ChannelY(channel);
     const WaveformResult r = MeasureWaveform(m_prog.TraceData, col, N, Trf_Thresholds.ListIndex());
     m_prog.AnnotLow[col] = r.Low;
     m_prog.AnnotMid[col] = r.Mid;

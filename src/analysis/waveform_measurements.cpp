@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "link/global_functions.h"
+#include "util/number_format.h"
+#include "util/scales.h"
 
 namespace quarnix {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "calibration/level_compensation.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "calibration/level_compensation.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "calibration/level_compensation.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

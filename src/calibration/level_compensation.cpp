@@ -1,7 +1,7 @@
 #include "calibration/level_compensation.h"
 
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "display/main_panel.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

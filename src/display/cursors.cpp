@@ -5,8 +5,9 @@
 #include <string>
 
 #include "display/main_panel.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
+#include "util/scales.h"
 
 namespace quarnix {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "program.h"
+#include "util/scoped_flag.h"
 
 namespace quarnix {
 
@@ -120,9 +121,10 @@ void MainPanel::Coupling_Click(int Index) {
 
 void MainPanel::AmpGain_Click(int Index) {
     UpdatePlot();
-    InhibitUpDown = true;
-    UpDownGain[Index].setValue(6 - AmpGain[Index].ListIndex());
-    InhibitUpDown = false;
+    {
+        const ScopedFlag mirroring(InhibitUpDown);
+        UpDownGain[Index].setValue(6 - AmpGain[Index].ListIndex());
+    }
     if (!ScanRunning) sendGainWhenIdle(Index);
 }
 
@@ -132,9 +134,8 @@ void MainPanel::UpDownGain_Change(int Index) {
 }
 
 void MainPanel::Holdoff_Click() {
-    InhibitUpDown = true;
+    const ScopedFlag mirroring(InhibitUpDown);
     UpDownHoldoff.setValue(Holdoff.ListIndex());
-    InhibitUpDown = false;
 }
 
 void MainPanel::UpDownHoldoff_Change() {

@@ -220,7 +220,8 @@ public:
 
     // ---- Window state ----
     bool ScanRunning = false;
-    // While set, the up/down spinners' Change handlers do nothing (code is mirroring a list).
+    // While set, the up/down spinners' Change handlers do nothing (code is mirroring a list); held
+    // by a ScopedFlag around the mirroring.
     bool InhibitUpDown = false;
     // Per channel, the offset saved when the channel was switched to AC; nothing until then.
     std::optional<int> OffsetBeforeAC[3];

@@ -6,6 +6,7 @@
 #include "display/main_panel.h"
 #include "display/plot_colors.h"
 #include "program.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -77,20 +78,21 @@ void Plot::drawTraces(int RecordLength, int LengthX, int LengthY, double DrawSca
     if (mp.ModeXY.Checked() && !mp.DoFFT.Checked()) {
         // Only the REF1 pair and the live pair; the live figure takes the CH1 colour.
         if (mp.ShowRef[1].Checked())
-            PlotTrace(6, kREF1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+            PlotTrace(TraceColumn::Ref1Y, kREF1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY,
+                      LineWidth);
         if (mp.ShowChan[1].Checked())
-            PlotTrace(2, kCH1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+            PlotTrace(TraceColumn::Ch1Y, kCH1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
         return;
     }
     // Later traces lie on top: the live channels over the references, CH1 over CH2.
     if (mp.ShowRef[2].Checked())
-        PlotTrace(8, kREF2Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+        PlotTrace(TraceColumn::Ref2Y, kREF2Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
     if (mp.ShowRef[1].Checked())
-        PlotTrace(6, kREF1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+        PlotTrace(TraceColumn::Ref1Y, kREF1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
     if (mp.ShowChan[2].Checked())
-        PlotTrace(4, kCH2Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+        PlotTrace(TraceColumn::Ch2Y, kCH2Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
     if (mp.ShowChan[1].Checked())
-        PlotTrace(2, kCH1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
+        PlotTrace(TraceColumn::Ch1Y, kCH1Color, RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
 }
 
 void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, int LengthY, double DrawScaleX,
@@ -100,6 +102,7 @@ void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, in
     const OneBasedTable<double>& trace = m_prog.TraceData;
     const bool spectrum = m_panel.DoFFT.Checked();
     const bool xy = !spectrum && m_panel.ModeXY.Checked();
+    const int x_col = TraceColumn::XOf(i_col);
     m_points.clear();
     int firstDot = 0;  // index into m_points of the first point drawn as a dot
     if (spectrum) {
@@ -108,12 +111,12 @@ void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, in
         firstDot = 1;
     } else if (xy) {
         for (int i = 5; i <= RecordLength - 20; ++i)
-            m_points.push_back({trace(i, i_col - 1) * LengthX / 100.0, LengthY - trace(i, i_col) * DrawScaleY});
+            m_points.push_back({trace(i, x_col) * LengthX / 100.0, LengthY - trace(i, i_col) * DrawScaleY});
     } else {
         const int start = m_panel.HorPos.Value();
         const int last = std::min(m_prog.ViewPoints + 1, trace.Rows() - start);
         for (int i = 1; i <= last; ++i)
-            m_points.push_back({trace(i, i_col - 1) * DrawScaleX, LengthY - trace(start + i, i_col) * DrawScaleY});
+            m_points.push_back({trace(i, x_col) * DrawScaleX, LengthY - trace(start + i, i_col) * DrawScaleY});
     }
     if (m_points.empty()) return;
     if (m_panel.DisplayVectors.Checked()) {
@@ -171,7 +174,7 @@ void Plot::drawAnnotations(Surface& surface, int LengthX, int LengthY) {
     surface.SetPen(1, PenStyle::Dot);
     for (int ch = 1; ch <= 2; ++ch) {
         if (!mp.ShowChan[ch].Checked() || !mp.Meas.Annotate || !mp.Meas.Annotate(ch)) continue;
-        const int col = 2 * ch;
+        const int col = TraceColumn::ChannelY(ch);
         const Color color = ChannelColor(ch);
         for (double level : {m_prog.AnnotLow[col], m_prog.AnnotMid[col], m_prog.AnnotHigh[col]}) {
             const double y = (1 - level / 100) * LengthY;
@@ -190,12 +193,13 @@ void Plot::SaveToRef_Click(int Index) {
     if (m_panel.ModeXY.Checked()) {
         // The X/Y pair always goes to REF1.
         for (int i = 1; i <= 1000; ++i) {
-            trace(i, 5) = trace(i, 1);
-            trace(i, 6) = trace(i, 2);
+            trace(i, TraceColumn::Ref1X) = trace(i, TraceColumn::Ch1X);
+            trace(i, TraceColumn::Ref1Y) = trace(i, TraceColumn::Ch1Y);
         }
         return;
     }
-    for (int i = 1; i <= m_prog.RecordPoints; ++i) trace(i, 2 * Index + 4) = trace(i, 2 * Index);
+    const int from = TraceColumn::ChannelY(Index), to = TraceColumn::RefY(Index);
+    for (int i = 1; i <= m_prog.RecordPoints; ++i) trace(i, to) = trace(i, from);
 }
 
 void Plot::ShowChan_Click(int Index) {

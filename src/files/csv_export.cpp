@@ -2,9 +2,10 @@
 
 #include <charconv>
 
+#include "display/panel_scales.h"
 #include "files/file_access.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 
@@ -39,8 +40,9 @@ std::string CsvExport::timeText() const {
     std::string text = "\"time(s)\",\"CH1(V)\",\"REF1(V)\",\"CH2(V)\",\"REF2(V)\"\r\n";
     // The first and last samples of a record are not exported.
     for (int i = 1; i <= m_prog.ValidPoints - 2; ++i) {
-        appendLine(text, (i - 1) * secondsPerDiv / 10, vpu1 * (data(i, 2) - zero1), vpu1 * (data(i, 6) - zero1),
-                   vpu2 * (data(i, 4) - zero2), vpu2 * (data(i, 8) - zero2));
+        appendLine(text, (i - 1) * secondsPerDiv / 10, vpu1 * (data(i, TraceColumn::Ch1Y) - zero1),
+                   vpu1 * (data(i, TraceColumn::Ref1Y) - zero1), vpu2 * (data(i, TraceColumn::Ch2Y) - zero2),
+                   vpu2 * (data(i, TraceColumn::Ref2Y) - zero2));
     }
     return text;
 }
@@ -54,8 +56,9 @@ std::string CsvExport::spectrumText() const {
     std::string text = linear ? "\"freq(Hz)\",\"CH1(%)\",\"REF1(%)\",\"CH2(%)\",\"REF2(%)\"\r\n"
                               : "\"freq(Hz)\",\"CH1(dB)\",\"REF1(dB)\",\"CH2(dB)\",\"REF2(dB)\"\r\n";
     for (int i = 1; i <= 512; ++i) {
-        appendLine(text, i * hzPerDiv * 25 / 512, data(i, 2) - shift, data(i, 6) - shift, data(i, 4) - shift,
-                   data(i, 8) - shift);
+        appendLine(text, i * hzPerDiv * 25 / 512, data(i, TraceColumn::Ch1Y) - shift,
+                   data(i, TraceColumn::Ref1Y) - shift, data(i, TraceColumn::Ch2Y) - shift,
+                   data(i, TraceColumn::Ref2Y) - shift);
     }
     return text;
 }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "link/global_functions.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

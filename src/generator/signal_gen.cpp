@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "link/global_functions.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

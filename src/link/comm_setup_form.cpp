@@ -1,7 +1,8 @@
 #include "link/comm_setup_form.h"
 
-#include "link/global_functions.h"
+#include "platform/timing.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

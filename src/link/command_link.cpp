@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "link/command_codes.h"
-#include "link/global_functions.h"
+#include "platform/timing.h"
 #include "program.h"
 
 namespace quarnix {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "link/global_functions.h"
+#include "platform/timing.h"
 #include "program.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 

@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <string>
 
-#include "gui/platform/qt_test_app.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
 #include "program.h"
 #include "support/emulator_process.h"
+#include "support/qt/qt_test_app.h"
 #include "support/recording_serial_port.h"
 #include "support/scripted_dialogs.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "e2e/platform/pty_master.h"
-#include "gui/platform/qt_test_app.h"
 #include "platform/qt/qt_serial_port.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix {
 namespace {

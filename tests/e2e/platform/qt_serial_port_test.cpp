@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "e2e/platform/pty_master.h"
-#include "gui/platform/qt_test_app.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/qt_test_app.h"
 #include "gui/fit_check.h"
 #include "platform/qt/form_view.h"
 #include "program.h"
 #include "support/program_rig.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "../platform/qt_test_app.h"
 #include "platform/qt/qt_surface.h"
 #include "program.h"
 #include "support/program_rig.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/platform/qt_test_app.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix {
 namespace {

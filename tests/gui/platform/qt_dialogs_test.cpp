@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "gui/platform/qt_test_app.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "gui/platform/qt_test_app.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix {
 namespace {

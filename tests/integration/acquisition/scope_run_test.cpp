@@ -6,9 +6,9 @@
 #include <memory>
 #include <numeric>
 
-#include "acquisition/emulator_rig.h"
-#include "link/global_functions.h"
+#include "support/emulator_rig.h"
 #include "support/recording_surface.h"
+#include "util/scales.h"
 
 namespace quarnix {
 namespace {

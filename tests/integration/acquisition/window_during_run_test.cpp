@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "acquisition/emulator_rig.h"
+#include "support/emulator_rig.h"
 
 namespace quarnix {
 namespace {

@@ -14,7 +14,6 @@
 
 #include "calibration/level_compensation.h"
 #include "emulator/instrument.h"
-#include "link/global_functions.h"
 #include "link/quarnix_startup.h"
 #include "program.h"
 #include "support/emulated_port.h"
@@ -23,6 +22,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/scripted_event_queue.h"
 #include "support/virtual_clock.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {

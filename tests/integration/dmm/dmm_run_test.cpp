@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "acquisition/emulator_rig.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "support/emulator_rig.h"
 #include "support/recording_surface.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "display/panel_scales.h"
 #include "emulator/instrument.h"
-#include "link/global_functions.h"
 #include "program.h"
 #include "support/program_rig.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/emulator_rig.h"
 #include "files/setup_file.h"
+#include "support/emulator_rig.h"
 #include "support/program_rig.h"
 
 namespace quarnix {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "emulator/instrument.h"
-#include "link/global_functions.h"
 #include "support/program_rig.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "acquisition/emulator_rig.h"
 #include "display/plot_colors.h"
-#include "link/global_functions.h"
 #include "program.h"
+#include "support/emulator_rig.h"
 #include "support/recording_surface.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/emulator_rig.h"
-#include "link/global_functions.h"
+#include "display/panel_scales.h"
+#include "support/emulator_rig.h"
 
 namespace quarnix {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "acquisition/roll_acquisition.h"
-#include "display/panel_fixture.h"
+#include "support/panel_fixture.h"
 
 namespace quarnix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "display/panel_fixture.h"
+#include "support/panel_fixture.h"
 
 namespace quarnix {
 namespace {

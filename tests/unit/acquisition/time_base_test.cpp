@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "link/command_link.h"
-#include "link/global_functions.h"
 #include "program.h"
 #include "support/program_rig.h"
+#include "util/number_format.h"
 
 namespace quarnix::test {
 namespace {

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "analysis/measurements.h"
-#include "link/global_functions.h"
+#include "display/panel_scales.h"
 #include "program.h"
 #include "support/program_rig.h"
 #include "test_pattern.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {

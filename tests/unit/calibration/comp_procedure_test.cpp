@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "calibration/level_compensation.h"
-#include "link/global_functions.h"
 #include "support/program_rig.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {

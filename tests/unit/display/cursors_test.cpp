@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "display/panel_fixture.h"
+#include "support/panel_fixture.h"
 
 namespace quarnix::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "display/panel_fixture.h"
+#include "support/panel_fixture.h"
 
 namespace quarnix::test {
 namespace {

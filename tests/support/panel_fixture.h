@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "link/global_functions.h"
 #include "program.h"
 #include "support/program_rig.h"
 #include "support/recording_surface.h"
+#include "util/number_format.h"
 
 namespace quarnix::test {
 

@@ -1,15 +1,10 @@
-#include "link/global_functions.h"
+#include "util/number_format.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
-
-#include "program.h"
-#include "support/fake_instrument.h"
-#include "support/program_rig.h"
-#include "support/scripted_event_queue.h"
-#include "support/virtual_clock.h"
+#include <string>
 
 namespace quarnix {
 namespace {
@@ -57,59 +52,10 @@ TEST(ParseNumber, BeyondTheRangeOfADouble) {
     EXPECT_EQ(ParseNumber("-123e-400"), 0);
 }
 
-TEST(ScaleTables, VoltsSecondsAndHertz) {
-    EXPECT_DOUBLE_EQ(VoltsPerUnit(0, 1), 0.2);
-    EXPECT_DOUBLE_EQ(VoltsPerUnit(6, 10), 0.02);
-    EXPECT_DOUBLE_EQ(VoltsPerUnit(-1, 1), 0);
-    EXPECT_DOUBLE_EQ(VoltsPerUnit(7, 1), 0);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(0, false), 0.2e-6);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(20, false), 1);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(16, true), 3600);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(17, true), 0);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(-1, false), 0);
-    EXPECT_DOUBLE_EQ(FFTHzPerDiv(8), 2e3);
-    EXPECT_DOUBLE_EQ(FFTHzPerDiv(21), 0);
-}
-
-TEST(ScaleTables, ReadTheMainPanel) {
-    test::ProgramRig rig;
-    test::FakeInstrument unit;
-    unit.attach(*rig.scriptedPort());
-    rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
-    Program& prog = rig.startUp();
-    prog.MainPanel.AmpGain[1].setListIndex(4);
-    prog.MainPanel.AmpGain[2].setListIndex(-1);
-    EXPECT_DOUBLE_EQ(VoltsPerUnit(prog, 1), 0.01 * prog.ProbeFactor[1]);
-    EXPECT_DOUBLE_EQ(VoltsPerUnit(prog, 2), 0);
-    prog.MainPanel.TimeBase.setListIndex(8);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(prog), 0.1e-3);
-    EXPECT_DOUBLE_EQ(FFTHzPerDiv(prog), 2e3);
-    prog.MainPanel.RollMode.setValue(true);
-    prog.MainPanel.TimeBase.setListIndex(8);
-    EXPECT_DOUBLE_EQ(SecondsPerDiv(prog), 5);
-}
-
-TEST(ToDecibel, FloorsAtMinusOne) {
-    EXPECT_DOUBLE_EQ(ToDecibel(1), 0);
-    EXPECT_DOUBLE_EQ(ToDecibel(10), 20);
-    EXPECT_DOUBLE_EQ(ToDecibel(0), -1);
-    EXPECT_DOUBLE_EQ(ToDecibel(1e-31), -1);
-    EXPECT_DOUBLE_EQ(ToDecibel(-5), -1);
-}
-
 TEST(RoundHalfEven, HalvesGoToEven) {
     EXPECT_EQ(RoundHalfEven(473.5), 474);
     EXPECT_EQ(RoundHalfEven(472.5), 472);
     EXPECT_EQ(RoundHalfEven(-2.5), -2);
-}
-
-TEST(PreciseWait, WaitsAtLeastTheTimeOnAVirtualClock) {
-    test::VirtualClock clock;
-    test::ScriptedEventQueue events(clock);
-    const auto start = clock.NowNanoseconds();
-    PreciseWait(clock, events, 100);
-    EXPECT_GE(clock.NowNanoseconds() - start, 100'000);
-    EXPECT_GE(events.Yields(), 1);
 }
 
 }  // namespace

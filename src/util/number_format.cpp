@@ -1,4 +1,4 @@
-#include "link/global_functions.h"
+#include "util/number_format.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-
-#include "platform/clock.h"
-#include "platform/event_queue.h"
-#include "program.h"
 
 namespace quarnix {
 
@@ -85,21 +81,6 @@ constexpr std::array<EngRow, 17> kEngRows{{
     {1.05e-8, 1e9, 2, " n"},
 }};
 
-constexpr std::array<double, 7> kFullScaleVolts{20, 10, 4, 2, 1, 0.4, 0.2};
-constexpr std::array<double, 21> kScopeSecondsPerDiv{0.2e-6, 0.4e-6, 1e-6,   2e-6,   5e-6, 10e-6, 20e-6,
-                                                     50e-6,  0.1e-3, 0.2e-3, 0.5e-3, 1e-3, 2e-3,  5e-3,
-                                                     0.01,   0.02,   0.05,   0.1,    0.2,  0.5,   1};
-constexpr std::array<double, 17> kRollSecondsPerDiv{0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1,    2,   5,
-                                                    10,   20,   60,   120, 300, 600, 1200, 3600};
-constexpr std::array<double, 21> kFFTHzPerDiv{1e6, 5e5, 2e5, 1e5, 4e4, 2e4, 1e4, 4e3, 2e3, 1e3, 400,
-                                              200, 100, 40,  20,  10,  4,   2,   1,   0.4, 0.2};
-
-template <std::size_t N>
-double lookup(const std::array<double, N>& table, int index) {
-    if (index < 0 || index >= static_cast<int>(N)) return 0;
-    return table[static_cast<std::size_t>(index)];
-}
-
 }  // namespace
 
 double ParseNumber(const std::string& text) {
@@ -159,46 +140,5 @@ std::string FormatEng(double value, const std::string& unit) {
 }
 
 std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
-
-double VoltsPerUnit(int ampGainListIndex, double probeFactor) {
-    return lookup(kFullScaleVolts, ampGainListIndex) / 100.0 * probeFactor;
-}
-
-double SecondsPerDiv(int timeBaseListIndex, bool rollMode) {
-    return rollMode ? lookup(kRollSecondsPerDiv, timeBaseListIndex) : lookup(kScopeSecondsPerDiv, timeBaseListIndex);
-}
-
-double FFTHzPerDiv(int timeBaseListIndex) { return lookup(kFFTHzPerDiv, timeBaseListIndex); }
-
-double VoltsPerUnit(const Program& prog, int channel) {
-    return VoltsPerUnit(prog.MainPanel.AmpGain[channel].ListIndex(), prog.ProbeFactor[channel]);
-}
-
-double SecondsPerDiv(const Program& prog) {
-    return SecondsPerDiv(prog.MainPanel.TimeBase.ListIndex(), prog.MainPanel.RollMode.Value());
-}
-
-double FFTHzPerDiv(const Program& prog) { return FFTHzPerDiv(prog.MainPanel.TimeBase.ListIndex()); }
-
-double ToDecibel(double x) { return x > 1e-30 ? 20.0 * std::log10(x) : -1.0; }
-
-void PreciseWait(Clock& clock, EventQueue& events, double microseconds) {
-    const std::int64_t target = clock.NowNanoseconds() + static_cast<std::int64_t>(microseconds * 1000.0);
-    for (;;) {
-        const std::int64_t now = clock.NowNanoseconds();
-        if (now >= target) return;
-        events.Yield();
-        // A clock that stood still across a yield moves only when slept on (the virtual clock of the
-        // tests); sleeping the smallest step it knows keeps the wait finite there. A real monotonic
-        // clock always moves across a yield, so this costs the real program nothing.
-        if (clock.NowNanoseconds() == now) clock.SleepMilliseconds(1);
-    }
-}
-
-std::int64_t GetFinestTimerResolution(Clock& clock) { return clock.TimerResolution100ns(); }
-
-void SetTimerResolution(Clock&, std::int64_t) {}
-
-std::int64_t GetTimerResolution(Clock& clock) { return clock.TimerResolution100ns(); }
 
 }  // namespace quarnix
