@@ -8,6 +8,7 @@
 #include "analysis/fft_measurements.h"
 #include "analysis/fft_setup_panel.h"
 #include "analysis/measurements.h"
+#include "analysis/over_range.h"
 #include "calibration/level_compensation.h"
 #include "calibration/probe_calibration.h"
 #include "display/main_panel.h"
@@ -85,6 +86,10 @@ public:
     OneBasedTable<double> TraceData{2000, TraceColumn::Count};
     OneBasedTable<double> ScaledRecord{2000, 4};
     OneBasedTable<double> RawRecord{2000, 4};
+
+    // Per channel (1..2): the converter limits its newest record reached (scope and spectrum
+    // records), or the roll window holds.
+    OneBasedArray<OverRange> ChannelOverRange{2};
 
     OneBasedArray<double> ProbeFactor{2, 1.0};
     // Extra samples dropped per channel (1..2) and time-base index (0..20).

@@ -103,6 +103,7 @@ void RollAcquisition::RunScan_RollMode() {
     m_sent = kNothingSent;
     p.ScopeAcquisition.LockDisplayControls(true);
     SampleCounter = 0;
+    m_limits.Fill(RollingOverRange{});
     m_logBaseSeconds = 0;
     m_logBaseCounter = 0;
     m_logSecondsPerSample = m_prog.SecondsPerSample;
@@ -197,6 +198,7 @@ void RollAcquisition::reprogram() {
 
 void RollAcquisition::restartTrace() {
     m_panel.ScopeAcquisition.ClearData_Click();
+    m_limits.Fill(RollingOverRange{});
     m_prog.XAxisMax = 20;
     m_panel.scale_x_axis(m_prog.XAxisMin, m_prog.XAxisMax);
     m_panel.scale_y_axis();
@@ -238,6 +240,8 @@ void RollAcquisition::takeSample(double a, double b) {
     trace(R, ch2) = (b - m_zero[2]) * ScaleFactorY[2] + 50;
     trace(R + 1, ch1) = trace(R, ch1);
     trace(R + 1, ch2) = trace(R, ch2);
+    m_prog.ChannelOverRange[1] = m_limits[1].Take(a, R);
+    m_prog.ChannelOverRange[2] = m_limits[2].Take(b, R);
     if (m_panel.LogToFile.Checked()) LogDataToFile(SampleCounter, trace(R, ch1), trace(R, ch2));
     ++SampleCounter;
 }

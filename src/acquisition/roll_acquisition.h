@@ -5,6 +5,7 @@
 #include <string>
 
 #include "acquisition/live_log.h"
+#include "analysis/over_range.h"
 #include "util/one_based.h"
 
 namespace quarnix {
@@ -87,6 +88,7 @@ private:
     int m_rollLength = 201;
     OneBasedArray<double> m_zero{2, 0.0};
     OneBasedArray<double> ScaleFactorY{2, 0.0};
+    OneBasedArray<RollingOverRange> m_limits{2};
     std::size_t m_seenWaiting = 0;
     int m_undrawn = 0;
     std::int64_t m_lastRedrawNs = 0;

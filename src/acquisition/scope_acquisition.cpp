@@ -93,6 +93,7 @@ void ScopeAcquisition::ClearData_Click() {
         }
     }
     m_panel.Spectrum.ClearAverages();
+    m_prog.ChannelOverRange.Fill(OverRange{});
     // One redraw without persistence, so the cleared traces really disappear.
     const int persistence = m_panel.Persistence.Value();
     m_panel.Persistence.setValue(0);
@@ -389,20 +390,29 @@ bool ScopeAcquisition::ReadRecord() {
     const int blockLength = m_prog.BlockLength;
     const int blockBytes = 2 * blockLength;
     const bool spectrum = spectrumOn();
+    OverRange limits[3];
     for (int i = 0; i < kBlocks; ++i) {
         const std::vector<std::uint8_t> block = link.ReadString(blockBytes);
         if (!m_panel.ScanRunning) return false;
         // The instrument sends the next block while this one is decoded.
         if (i < kBlocks - 1) link.SendCommand(kNextBlock + i, blockLength);
         if (spectrum) {
-            for (int m = 1; m <= blockBytes; ++m) m_panel.Spectrum.FFTRecord[i * blockBytes + m] = block[m - 1];
+            for (int m = 1; m <= blockBytes; ++m) {
+                m_panel.Spectrum.FFTRecord[i * blockBytes + m] = block[m - 1];
+                limits[m_loop.spectrumChannel].Take(block[m - 1]);
+            }
         } else {
             for (int k = 1; k <= blockLength; ++k) {
                 m_prog.RawRecord(i * blockLength + k, TraceColumn::Ch1Y) = block[2 * k - 2];
                 m_prog.RawRecord(i * blockLength + k, TraceColumn::Ch2Y) = block[2 * k - 1];
+                limits[1].Take(block[2 * k - 2]);
+                limits[2].Take(block[2 * k - 1]);
             }
         }
     }
+    // A spectrum record holds one channel; the other keeps what its own last record showed.
+    for (int ch = 1; ch <= 2; ++ch)
+        if (!spectrum || ch == m_loop.spectrumChannel) m_prog.ChannelOverRange[ch] = limits[ch];
     return m_panel.ScanRunning;
 }
 

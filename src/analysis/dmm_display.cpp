@@ -56,6 +56,9 @@ void DMM_Display::setUpControls() {
     DMM_CH1.setValue(true);
     DMM_CH2.setCaption("CH2");
     DMM_CH2.setForeColor(ChannelColor(2));
+    DMM_OverRange.setCaption("over range");
+    DMM_OverRange.setToolTipText("The record reached the limits of the converter: the value may be wrong");
+    DMM_OverRange.setVisible(false);
     LabelMeasurement.setCaption("Measurement:");
     LabelUpdateRate.setCaption("Update rate:");
     DMM_Timer.setInterval(kInitialIntervalMs);
@@ -69,6 +72,7 @@ void DMM_Display::layOut() {
     const int third = kFrameWidth / 3;
     DMM_CH1.setGeometry(kMargin + 120, kControlsTop + kRowHeight, 900, kRowHeight);
     DMM_CH2.setGeometry(kMargin + 1140, kControlsTop + kRowHeight, 900, kRowHeight);
+    DMM_OverRange.setGeometry(kMargin + 120, kControlsTop, 1920, 255);
     LabelMeasurement.setGeometry(kMargin + third, kControlsTop, third - 120, 255);
     DMM_Measurement.setGeometry(kMargin + third, kControlsTop + kRowHeight, third - 120, kRowHeight);
     LabelUpdateRate.setGeometry(kMargin + 2 * third, kControlsTop, third, 255);
@@ -117,7 +121,7 @@ void DMM_Display::Form_Load() {
     for (const UpdateRate& rate : kUpdateRates) DMM_Update_Rate.AddItem(rate.text);
     DMM_Measurement.setListIndex(DMM_Measurement_ListIndex);
     DMM_Update_Rate.setListIndex(DMM_UpdateRate_ListIndex);
-    DMM_Value.setText(kNoValue);
+    showValue(kNoValue, DMM_Chan, false);
     DMM_Timer.setTimerEnabled(true);
 }
 
@@ -145,26 +149,46 @@ std::string DMM_Display::EntryText(int index) const {
     return text.empty() ? kNoValue : text;
 }
 
+void DMM_Display::showValue(const std::string& text, int channel, bool overRange) {
+    DMM_Value.setText(text);
+    // The note belongs to the value on show, so it changes only with it.
+    DMM_OverRange.setForeColor(ChannelColor(channel));
+    DMM_OverRange.setVisible(overRange);
+}
+
 void DMM_Display::takeWaveformResult() {
     if (!Visible()) {
-        DMM_Value.setText(kNoValue);
+        showValue(kNoValue, DMM_Chan, false);
         return;
     }
     DMM_CH1.setEnabled(true);
     DMM_CH2.setEnabled(true);
-    if (mayWrite()) DMM_Value.setText(EntryText(DMM_Measurement_ListIndex));
+    if (!mayWrite()) return;
+    const int index = DMM_Measurement_ListIndex;
+    if (index >= kWaveformEntries && index <= kLastEntry) {
+        // A spectrum entry shown outside spectrum mode keeps the last spectrum's note.
+        const FFT_Measurements& spectrum = m_prog.FFT_Measurements;
+        showValue(EntryText(index), spectrum.AnalysedChannel(), spectrum.ResultOverRange());
+        return;
+    }
+    const int channel = DMM_CH1.Value() ? 1 : 2;
+    const bool waveformEntry = index >= 0 && index < kWaveformEntries;
+    showValue(EntryText(index), channel, waveformEntry && m_prog.Measurements.ResultOverRange(channel));
 }
 
 void DMM_Display::takeSpectrumResult() {
     if (!Visible()) {
-        DMM_Value.setText(kNoValue);
+        showValue(kNoValue, DMM_Chan, false);
         return;
     }
     DMM_CH1.setEnabled(false);
     DMM_CH2.setEnabled(false);
     // The spectrum entries alone change in spectrum mode; the waveform entries keep their last text.
-    if (mayWrite() && DMM_Measurement_ListIndex >= kWaveformEntries && DMM_Measurement_ListIndex <= kLastEntry)
-        DMM_Value.setText(EntryText(DMM_Measurement_ListIndex));
+    const int index = DMM_Measurement_ListIndex;
+    if (mayWrite() && index >= kWaveformEntries && index <= kLastEntry) {
+        const FFT_Measurements& spectrum = m_prog.FFT_Measurements;
+        showValue(EntryText(index), spectrum.AnalysedChannel(), spectrum.ResultOverRange());
+    }
 }
 
 }  // namespace quarnix

@@ -45,6 +45,8 @@ public:
     ui::TextBox DMM_Value{&ValueFrame, "DMM_Value"};
     ui::OptionButton DMM_CH1{this, "DMM_CH1"};
     ui::OptionButton DMM_CH2{this, "DMM_CH2"};
+    // "over range" beside the channel buttons while the read-out comes from a clipped record.
+    ui::Label DMM_OverRange{this, "DMM_OverRange"};
     ui::Label LabelMeasurement{this, "LabelMeasurement"};
     ui::ComboBox DMM_Measurement{this, "DMM_Measurement"};
     ui::Label LabelUpdateRate{this, "LabelUpdateRate"};
@@ -61,6 +63,8 @@ private:
     // measurements (channel buttons disabled: that window chooses the channel).
     void takeWaveformResult();
     void takeSpectrumResult();
+    // Writes the read-out and the over-range note of the channel its value came from.
+    void showValue(const std::string& text, int channel, bool overRange);
     // Whether this computation may write the read-out; consumes the timer's permission except at "Max.".
     bool mayWrite();
 

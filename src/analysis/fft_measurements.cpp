@@ -56,6 +56,12 @@ void FFT_Measurements::setUpControls() {
     CalcCH2.setCaption("CH2");
     CalcCH2.setForeColor(kCH2Color);
     CalcCH2.setGeometry(900, 15, 780, 255);
+    OverRange.setCaption("over range");
+    OverRange.setForeColor(kCH1Color);
+    OverRange.setAlignment(ui::Alignment::Right);
+    OverRange.setToolTipText("The record reached the limits of the converter: the values may be wrong");
+    OverRange.setGeometry(kAmplLeft, 600, kAmplWidth, 255);
+    OverRange.setVisible(false);
     LabelPeakWidth.setCaption("Peak Width (pts.):");
     LabelPeakWidth.setGeometry(2160, 165, 1500, 255);
     PeakWidth.setGeometry(3720, 120, 900, 315);
@@ -142,6 +148,7 @@ void FFT_Measurements::forEachResultBox(F f) {
 
 void FFT_Measurements::CalcCH_Click(int channel) {
     forEachResultBox([channel](ui::TextBox& box) { box.setForeColor(ChannelColor(channel)); });
+    OverRange.setForeColor(ChannelColor(channel));
     const MainPanel& panel = m_prog.MainPanel;
     if (panel.DoFFT.Checked() && !panel.ScanRunning) UpdateValues();
 }
@@ -149,12 +156,14 @@ void FFT_Measurements::CalcCH_Click(int channel) {
 void FFT_Measurements::UpdateValues() {
     // The DMM read-out may ask before this window was ever shown; its choices must be set up.
     Load();
-    const int column = CalcCH1.Value() ? TraceColumn::Ch1Y : TraceColumn::Ch2Y;
+    const int column = AnalysedChannel() == 1 ? TraceColumn::Ch1Y : TraceColumn::Ch2Y;
     const int width = static_cast<int>(RoundHalfEven(ParseNumber(PeakWidth.Text())));
     readSpectrum(column);
     AnalyseSpectrum(m_power, width, m_result);
     showDistortion();
     showHarmonics();
+    m_overRange = m_prog.ChannelOverRange[AnalysedChannel()].Any();
+    OverRange.setVisible(m_overRange);
     Computed();
 }
 

@@ -36,12 +36,19 @@ public:
 
     // The newest computation.
     const SpectrumResult& Result() const { return m_result; }
+    // The channel chosen for analysis (1, 2).
+    int AnalysedChannel() const { return CalcCH1.Value() ? 1 : 2; }
+    // Whether the newest computation analysed a spectrum taken from a record that reached the
+    // converter's limits.
+    bool ResultOverRange() const { return m_overRange; }
     // Raised at the end of every UpdateValues: the DMM read-out takes its text then (DMM_Text).
     ui::Event<> Computed;
 
     ui::Frame FrameChannel{this, "FrameChannel"};
     ui::OptionButton CalcCH1{&FrameChannel, "CalcCH1"};
     ui::OptionButton CalcCH2{&FrameChannel, "CalcCH2"};
+    // "over range" while the analysed spectrum comes from a clipped record.
+    ui::Label OverRange{this, "OverRange"};
     ui::Label LabelPeakWidth{this, "LabelPeakWidth"};
     ui::ComboBox PeakWidth{this, "PeakWidth"};
 
@@ -85,6 +92,7 @@ private:
     Program& m_prog;
     OneBasedArray<double> m_power{kSpectrumMeasBins, 0.0};
     SpectrumResult m_result;
+    bool m_overRange = false;
 };
 
 }  // namespace quarnix

@@ -68,6 +68,7 @@ void Measurements::UnselectAll_Click() {
 void Measurements::ClearMeasurements() {
     for (int row = 0; row < kMeasurementRows; ++row)
         for (int ch = 1; ch <= 2; ++ch) ResultBox(row, ch).setText("");
+    for (int ch = 1; ch <= 2; ++ch) OverRangeCH[ch].setVisible(false);
 }
 
 bool Measurements::channelActive(int channel) const {
@@ -76,14 +77,19 @@ bool Measurements::channelActive(int channel) const {
 
 void Measurements::UpdateMeasurements() {
     const bool dmmVisible = m_prog.DMM_Display.Visible();
-    const int N = m_prog.MainPanel.ScopeMode.Value() ? kScopeRecordRows : kRollRecordRows;
+    const bool scopeMode = m_prog.MainPanel.ScopeMode.Value();
+    const int N = scopeMode ? kScopeRecordRows : kRollRecordRows;
     for (int ch = 1; ch <= 2; ++ch) {
         const int col = TraceColumn::ChannelY(ch);
         m_prog.AnnotEdge1[col] = -1;
         m_prog.AnnotEdge2[col] = -1;
         m_prog.AnnotEdge3[col] = -1;
         // The DMM read-out may show either channel, so it needs both.
-        if (channelActive(ch) || dmmVisible) measureChannel(ch, N);
+        if (channelActive(ch) || dmmVisible) {
+            measureChannel(ch, N);
+            // The roll window scrolls on between computations; its plot marks the clipping instead.
+            m_overRange[static_cast<std::size_t>(ch)] = scopeMode && m_prog.ChannelOverRange[ch].Any();
+        }
     }
     for (int ch = 1; ch <= 2; ++ch) showChannel(ch);
     Computed();
@@ -110,6 +116,7 @@ void Measurements::showChannel(int channel) {
         const bool shown = active && EnableBox(row).Checked();
         ResultBox(row, channel).setText(shown ? texts[static_cast<std::size_t>(row)] : "");
     }
+    OverRangeCH[channel].setVisible(active && ResultOverRange(channel));
 }
 
 }  // namespace quarnix

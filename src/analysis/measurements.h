@@ -39,11 +39,16 @@ public:
     const std::string& ResultText(int channel, int row) const {
         return m_texts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(row)];
     }
+    // Whether the last computation of a channel (1, 2) came from a record that reached the
+    // converter's limits; never in roll mode, where only the plot marks it.
+    bool ResultOverRange(int channel) const { return m_overRange[static_cast<std::size_t>(channel)]; }
     // Raised at the end of every UpdateMeasurements: the DMM read-out takes its text then.
     ui::Event<> Computed;
 
     ui::ControlArray<ui::CheckBox> EnableMeas{this, "EnableMeas"};
     ui::ControlArray<ui::CheckBox> Annotate{this, "Annotate"};
+    // "over range" above a channel's column while its values come from a clipped record.
+    ui::ControlArray<ui::Label> OverRangeCH{this, "OverRangeCH"};
     ui::Label LabelLevel{this, "LabelLevel"};
     ui::Label LabelTime{this, "LabelTime"};
     ui::ComboBox Trf_Thresholds{this, "Trf_Thresholds"};
@@ -98,6 +103,7 @@ private:
     std::array<ui::ControlArray<ui::TextBox>*, kMeasurementRows> m_resultBoxes;
     // Indexed by channel 1..2 (0 unused).
     std::array<std::array<std::string, kMeasurementRows>, 3> m_texts{};
+    std::array<bool, 3> m_overRange{};
 };
 
 }  // namespace quarnix

@@ -38,6 +38,11 @@ void Measurements::setUpControls() {
         Annotate[ch].setCaption("Annotate");
         Annotate[ch].setForeColor(ChannelColor(ch));
         Annotate[ch].setValue(1);
+        OverRangeCH[ch].setCaption("over range");
+        OverRangeCH[ch].setForeColor(ChannelColor(ch));
+        OverRangeCH[ch].setAlignment(ui::Alignment::Center);
+        OverRangeCH[ch].setToolTipText("The record reached the limits of the converter: the values may be wrong");
+        OverRangeCH[ch].setVisible(false);
     }
     LabelLevel.setCaption("Level:");
     LabelLevel.setBold(true);
@@ -68,6 +73,9 @@ void Measurements::layOut() {
         Annotate[ch].setGeometry(kColumnLeft[ch] + 300, kHeaderTop + kRowPitch, kColumnWidth - 300, kBoxHeight);
     }
     LabelLevel.setGeometry(kMargin, kLevelLabelTop, kCaptionWidth, kBoxHeight);
+    // Over the channel's column, on the line of "Level:".
+    for (int ch = 1; ch <= 2; ++ch)
+        OverRangeCH[ch].setGeometry(kColumnLeft[ch], kLevelLabelTop, kColumnWidth, kBoxHeight);
     int top = kLevelLabelTop + kRowPitch;
     for (int row = 0; row < kMeasurementRows; ++row) {
         if (row == kFirstTimeRow) {

@@ -74,6 +74,32 @@ double GetRMS(const OneBasedTable<double>& trace, int column, int N, double mean
 // never starts one.
 double FindCrossing(const OneBasedTable<double>& trace, bool Rising, double Level, int column, int Start, int End);
 
+// One edge found by FindEdge, as 1-based fractional sample positions, -1 for not found.
+struct Edge {
+    double Begin = -1;   // the last crossing of the starting level before End
+    double Middle = -1;  // the last crossing of the middle level before End
+    double End = -1;     // the crossing of the finishing level that completes the edge
+};
+
+// The first whole edge at or after row Start: it leaves level From (rising when To is above it)
+// and is completed by the first crossing of To after that. Its begin and middle are the last
+// crossings of From and Level before that end, so noise that touches From on the plateau before
+// the edge cannot stretch it.
+Edge FindEdge(const OneBasedTable<double>& trace, int column, bool Rising, double From, double Level, double To,
+              int Start, int End);
+
+// The levels a record dwells at, in display units.
+struct Plateaus {
+    double Bottom = 0;
+    double Top = 0;
+};
+
+// The plateaus of rows 1..N: in each outer quarter of the range, the mean of its most frequent
+// values when they hold a quarter of it. Only a record that spends most of its time in the outer
+// quarters has plateaus; any other (a sine, a ramp) and a quarter without a plateau give the
+// record's extremes.
+Plateaus FindPlateaus(const OneBasedTable<double>& trace, int column, int N);
+
 // Everything for one channel from rows 1..N; thresholdsIndex 1 is "20%/80%", anything else "10%/90%".
 WaveformResult MeasureWaveform(const OneBasedTable<double>& trace, int column, int N, int thresholdsIndex);
 

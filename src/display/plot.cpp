@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/main_panel.h"
+#include "display/over_range_marks.h"
 #include "display/plot_colors.h"
 #include "program.h"
 #include "util/trace_columns.h"
@@ -56,6 +57,9 @@ void Plot::UpdatePlot() {
     drawTraces(RecordLength, LengthX, LengthY, DrawScaleX, DrawScaleY, LineWidth);
     if (!spectrum && !xy) {
         drawLevelMarkers(*surface, LengthX, LengthY);
+        for (int ch = 1; ch <= 2; ++ch)
+            if (mp.ShowChan[ch].Checked())
+                DrawOverRangeMarks(*surface, ch, m_prog.ChannelOverRange[ch], ChannelColor(ch), LengthX, LengthY);
         if ((m_prog.Measurements.Visible() || m_prog.DMM_Display.Visible()) && mp.ScanRunning) {
             if (mp.Meas.UpdateMeasurements) mp.Meas.UpdateMeasurements();
             drawAnnotations(*surface, LengthX, LengthY);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/panel_scales.h"
+#include "display/plot_colors.h"
 #include "program.h"
 #include "support/program_rig.h"
 #include "test_pattern.h"
@@ -199,6 +200,38 @@ TEST_F(DMMDisplayTest, UpdateRatesSetTheTimerAndLimitHowOftenANewTextIsTaken) {
         EXPECT_EQ(d.DMM_Value.Text(), meas.ResultText(1, kRowAmplitude));
         EXPECT_NE(d.DMM_Value.Text(), first);
     }
+}
+
+TEST_F(DMMDisplayTest, OverRangeNoteGoesWithTheValueOnShow) {
+    DMM_Display& d = dmm();
+    d.Show();
+    d.DMM_Update_Rate.setListIndex(3);  // "1 per sec"
+    d.DMM_Measurement.setListIndex(4);  // amplitude
+    prog().ChannelOverRange[2].Low = true;
+    tickAndMeasure();
+    EXPECT_FALSE(d.DMM_OverRange.Visible()) << "CH1 is in range";
+    d.DMM_CH2.Select();
+    tickAndMeasure();
+    EXPECT_TRUE(d.DMM_OverRange.Visible());
+    EXPECT_EQ(d.DMM_OverRange.Caption(), "over range");
+    EXPECT_EQ(d.DMM_OverRange.ForeColor(), kCH2Color);
+    // Between ticks the clipped value stays on show, and its note with it.
+    prog().ChannelOverRange[2] = OverRange{};
+    prog().Measurements.UpdateMeasurements();
+    EXPECT_TRUE(d.DMM_OverRange.Visible());
+    tickAndMeasure();
+    EXPECT_FALSE(d.DMM_OverRange.Visible());
+    // A spectrum entry carries the note of the spectrum it came from.
+    writeSpectrum();
+    prog().ChannelOverRange[1].High = true;
+    prog().FFT_Measurements.UpdateValues();
+    d.DMM_Measurement.setListIndex(16);
+    tickAndMeasure();
+    EXPECT_TRUE(d.DMM_OverRange.Visible());
+    EXPECT_EQ(d.DMM_OverRange.ForeColor(), kCH1Color);
+    d.Hide();
+    tickAndMeasure();
+    EXPECT_FALSE(d.DMM_OverRange.Visible());
 }
 
 TEST_F(DMMDisplayTest, NoTextBeforeTheFirstTickAndDashesWhileHidden) {

@@ -237,6 +237,23 @@ TEST_F(FFTMeasurementsWindowTest, ChannelButtonRecomputesOnlyWhileStoppedInSpect
     EXPECT_EQ(win.Noise.ForeColor(), Rgb(255, 0, 0));
 }
 
+TEST_F(FFTMeasurementsWindowTest, OverRangeNoteFollowsTheAnalysedChannelsLastRecord) {
+    prog.MainPanel.DoFFT.setValue(1);
+    writeSpectrum(2, {{20, 100}});
+    writeSpectrum(4, {{30, 100}});
+    prog.ChannelOverRange[2].High = true;
+    win.Show();
+    EXPECT_FALSE(win.OverRange.Visible()) << "CH1 is in range";
+    win.CalcCH2.Select();
+    EXPECT_TRUE(win.OverRange.Visible());
+    EXPECT_EQ(win.OverRange.Caption(), "over range");
+    EXPECT_EQ(win.OverRange.ForeColor(), Rgb(0, 0, 255));
+    EXPECT_EQ(win.FreqHarm[1].Text(), "1.500 kHz") << "the values stay";
+    prog.ChannelOverRange[2] = OverRange{};
+    win.UpdateValues();
+    EXPECT_FALSE(win.OverRange.Visible());
+}
+
 TEST_F(FFTMeasurementsWindowTest, LogarithmicScaleAndNoFundamental) {
     prog.FFTSetupPanel.FFTlog.setValue(true);
     // Top bin at 100 (0 dB), harmonic 2 at -40 dB: amplitude 1 %, whatever the display.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -185,20 +186,130 @@ TEST(WaveformMeasurements, TwentyEightyShortensTheRiseOfAnExponentialEdge) {
 }
 
 TEST(WaveformMeasurements, WidthsAreNotFoundWhenTheOppositeEdgeLiesOutsideThePeriod) {
-    // Rises exactly to the mid level and turns back (a rising crossing with no falling one), then
-    // steps high for good: two rising mid crossings and no falling one.
-    const auto t = trace([](int i) { return i == 50 ? 50.0 : i < 100 ? 30.0 : 70.0; });
+    // High, a fall at row 10.5, a one-sample spike at row 12, then low until the rise at 49.5: the
+    // spike is the first rise, and the only fall after it lies within 3 samples of the first fall.
+    const auto t = trace([](int i) { return i <= 10 || i == 12 || i >= 50 ? 70.0 : 30.0; });
     const WaveformResult r = MeasureWaveform(t, kCol, kN, 0);
-    EXPECT_DOUBLE_EQ(r.R1, 50);
-    EXPECT_DOUBLE_EQ(r.R2, 99.5);
-    EXPECT_EQ(r.F1, -1);
-    EXPECT_DOUBLE_EQ(r.Period, 49.5);
+    EXPECT_DOUBLE_EQ(r.F1, 10.5);
+    EXPECT_DOUBLE_EQ(r.R1, 11.5);
+    EXPECT_DOUBLE_EQ(r.R2, 49.5);
+    EXPECT_EQ(r.F2, -1);
+    EXPECT_DOUBLE_EQ(r.Period, 38);
     EXPECT_EQ(r.PosWidth, -1);
     EXPECT_EQ(r.NegWidth, -1);
     EXPECT_EQ(r.Duty, -1);
-    EXPECT_DOUBLE_EQ(r.Edge1, 50);
+    EXPECT_DOUBLE_EQ(r.Edge1, 11.5);
     EXPECT_EQ(r.Edge2, -1);
-    EXPECT_DOUBLE_EQ(r.Edge3, 99.5);
+    EXPECT_DOUBLE_EQ(r.Edge3, 49.5);
+}
+
+// A 100-sample square, 30 / 70, high for the first half of each period, with single noise samples.
+double squareWithNoise(int i, const std::map<int, double>& noise) {
+    const auto it = noise.find(i);
+    return it != noise.end() ? it->second : (i - 1) % 100 < 50 ? 70.0 : 30.0;
+}
+
+TEST(WaveformMeasurements, NoiseOnAPlateauDoesNotStretchAnEdge) {
+    struct Case {
+        const char* name;
+        std::map<int, double> noise;
+    };
+    const Case cases[] = {
+        // Below the 90 % threshold on the high plateau 30 samples before the fall at row 50.5, and
+        // above the 10 % threshold on the low plateau 30 samples before the rise at 100.5.
+        {"dips through the thresholds", {{20, 60}, {70, 40}}},
+        // One code beyond each plateau: the extremes, and with them the thresholds, would move.
+        {"one code beyond the plateaus", {{20, 71}, {70, 29}, {120, 71}, {170, 29}}},
+        {"both", {{20, 71}, {25, 60}, {70, 29}, {75, 40}}},
+    };
+    for (const Case& c : cases) {
+        const auto t = trace([&](int i) { return squareWithNoise(i, c.noise); });
+        for (int thresholds : {0, 1}) {
+            const WaveformResult r = MeasureWaveform(t, kCol, kN, thresholds);
+            // One-sample steps take 0.8 (10 %-90 %) or 0.6 (20 %-80 %) of a sample.
+            const double step = thresholds == 0 ? 0.8 : 0.6;
+            EXPECT_NEAR(r.Rise, step, 1e-9) << c.name;
+            EXPECT_NEAR(r.Fall, step, 1e-9) << c.name;
+            EXPECT_NEAR(r.FH, 50.5 - step / 2, 1e-9) << c.name;
+            EXPECT_NEAR(r.RL, 100.5 - step / 2, 1e-9) << c.name;
+            EXPECT_DOUBLE_EQ(r.Period, 100) << c.name;
+            EXPECT_DOUBLE_EQ(r.Duty, 0.5) << c.name;
+        }
+        // Low and High stay the record's extremes.
+        const WaveformResult r = MeasureWaveform(t, kCol, kN, 0);
+        EXPECT_EQ(r.Low, GetMin(t, kCol, kN)) << c.name;
+        EXPECT_EQ(r.High, GetMax(t, kCol, kN)) << c.name;
+    }
+}
+
+TEST(WaveformMeasurements, NoiseAtTheMidLevelOfASlowEdgeGivesNoExtraPeriod) {
+    // A 200-sample triangle 20..80 (0.6 units per sample) with noise of up to 1.5 units: the mid
+    // level is crossed back and forth over several samples on every edge.
+    const auto t = trace([](int i) {
+        const double phase = ((i - 1) % 200) / 200.0;
+        const double noise = ((i * 7) % 5 - 2) * 0.75;
+        return 20 + 60 * (phase < 0.5 ? 2 * phase : 2 - 2 * phase) + noise;
+    });
+    for (int thresholds : {0, 1}) {
+        const WaveformResult r = MeasureWaveform(t, kCol, kN, thresholds);
+        EXPECT_NEAR(r.Period, 200, 1e-9);
+        EXPECT_NEAR(r.Duty, 0.5, 0.02);
+        EXPECT_NEAR(r.PosWidth + r.NegWidth, r.Period, 1e-9);
+        // 10 % to 90 % of a 100-sample ramp, give or take the noise.
+        EXPECT_NEAR(r.Rise, thresholds == 0 ? 80 : 60, 5);
+        EXPECT_NEAR(r.Fall, thresholds == 0 ? 80 : 60, 5);
+    }
+}
+
+TEST(WaveformMeasurements, ATouchOfTheMidLevelIsNoEdge) {
+    // Rises exactly to the mid level and turns back, then steps high for good.
+    const auto t = trace([](int i) { return i == 50 ? 50.0 : i < 100 ? 30.0 : 70.0; });
+    const WaveformResult r = MeasureWaveform(t, kCol, kN, 0);
+    EXPECT_DOUBLE_EQ(r.R1, 99.5);
+    EXPECT_EQ(r.R2, -1);
+    EXPECT_EQ(r.F1, -1);
+    EXPECT_EQ(r.Period, -1);
+    EXPECT_NEAR(r.Rise, 0.8, 1e-9);
+    EXPECT_DOUBLE_EQ(r.Edge1, 99.5);
+    EXPECT_EQ(r.Edge2, -1);
+}
+
+TEST(WaveformMeasurements, PlateauLevelsComeFromPlateausOnly) {
+    const double pi = std::numbers::pi;
+    constexpr double kExtreme = -1;  // expect the record's minimum / maximum
+    struct Case {
+        const char* name;
+        std::function<double(int)> y;
+        double bottom, top;
+    };
+    const Case cases[] = {
+        {"square with one code of noise",
+         [](int i) {
+             return squareWithNoise(i, {{20, 71}, {70, 29}});
+         },
+         30, 70},
+        // Every fourth high sample one step up, within the same 1 % of the amplitude: their mean.
+        {"square with a spread plateau", [](int i) { return (i - 1) % 100 < 50 ? (i % 4 == 0 ? 70.2 : 70.0) : 30.0; },
+         30, (304 * 70 + 96 * 70.2) / 400},
+        {"sine", [&](int i) { return 50 + 40 * std::sin(2 * pi * i / 100.0); }, kExtreme, kExtreme},
+        {"ramp", [](int i) { return i / 8.0; }, kExtreme, kExtreme},
+        // A small triangle of five codes: its top code is the most frequent, but no plateau.
+        {"coarse triangle",
+         [](int i) {
+             const int phase = (i - 1) % 40;
+             return 50 + std::floor((phase < 20 ? phase : 40 - phase) / 4.0);
+         },
+         kExtreme, kExtreme},
+        {"flat line", [](int) { return 60.0; }, kExtreme, kExtreme},
+    };
+    for (const Case& c : cases) {
+        const auto t = trace(c.y);
+        const double bottom = c.bottom == kExtreme ? GetMin(t, kCol, kN) : c.bottom;
+        const double top = c.top == kExtreme ? GetMax(t, kCol, kN) : c.top;
+        const Plateaus p = FindPlateaus(t, kCol, kN);
+        EXPECT_NEAR(p.Bottom, bottom, 1e-9) << c.name;
+        EXPECT_NEAR(p.Top, top, 1e-9) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "analysis/measurements.h"
 #include "display/panel_scales.h"
+#include "display/plot_colors.h"
 #include "program.h"
 #include "support/program_rig.h"
 #include "test_pattern.h"
@@ -113,6 +114,37 @@ TEST_F(MeasurementsWindowTest, RollModeMeasuresTheFirst200Rows) {
     meas().UpdateValues.Press();
     EXPECT_EQ(meas().PeriodCH[1].Text(), "???");
     EXPECT_EQ(meas().AmplitudeCH[1].Text(), "0 V");
+}
+
+TEST_F(MeasurementsWindowTest, OverRangeNoteStandsBesideTheClippedChannelOnlyWithItsValuesKept) {
+    meas().UpdateValues.Press();
+    const std::string amplitude = meas().AmplitudeCH[1].Text();
+    EXPECT_FALSE(meas().OverRangeCH[1].Visible());
+    prog().ChannelOverRange[1].High = true;
+    meas().UpdateValues.Press();
+    EXPECT_TRUE(meas().OverRangeCH[1].Visible());
+    EXPECT_EQ(meas().OverRangeCH[1].Caption(), "over range");
+    EXPECT_EQ(meas().OverRangeCH[1].ForeColor(), kCH1Color);
+    EXPECT_FALSE(meas().OverRangeCH[2].Visible());
+    EXPECT_EQ(meas().AmplitudeCH[1].Text(), amplitude);
+    // A blank column has no note; nor has roll mode, where the plot marks the clipping.
+    meas().EnableMeas[1].Toggle();
+    meas().UpdateValues.Press();
+    EXPECT_FALSE(meas().OverRangeCH[1].Visible());
+    meas().EnableMeas[1].Toggle();
+    panel().RollMode.Select();
+    meas().UpdateValues.Press();
+    EXPECT_FALSE(meas().OverRangeCH[1].Visible());
+    EXPECT_FALSE(meas().ResultOverRange(1));
+    panel().ScopeMode.Select();
+    meas().UpdateValues.Press();
+    ASSERT_TRUE(meas().OverRangeCH[1].Visible());
+    meas().ClearMeasurements();
+    EXPECT_FALSE(meas().OverRangeCH[1].Visible());
+    // The next record in range clears it.
+    prog().ChannelOverRange[1] = OverRange{};
+    meas().UpdateValues.Press();
+    EXPECT_FALSE(meas().OverRangeCH[1].Visible());
 }
 
 TEST_F(MeasurementsWindowTest, MainWindowReachesTheWindowThroughItsHooks) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -107,6 +108,42 @@ TEST_F(PlotTest, BoldLinesDotsAndHiddenChannels) {
     EXPECT_EQ(dots[0].points.size(), 201u);
     EXPECT_DOUBLE_EQ(dots[0].radius, 25);
     EXPECT_TRUE(surface.Filter(Op::Polyline, kBlue).empty());
+}
+
+TEST_F(PlotTest, OverRangeMarksPointAtTheClippedEdgeInTheChannelColour) {
+    // Solid lines fanning out from a tip on an edge, at x from the right-hand end.
+    auto tips = [&](Color color) {
+        std::vector<PointF> out;
+        for (const auto& call : surface.Filter(Op::Line, color))
+            if (call.penStyle == PenStyle::Solid && call.points[0].x > 0.9 * kLengthX &&
+                (call.points[0].y == 1 || call.points[0].y == kLengthY - 1))
+                out.push_back(call.points[0]);
+        return out;
+    };
+    mp.UpdatePlot();
+    EXPECT_TRUE(tips(kRed).empty());
+    EXPECT_TRUE(tips(kBlue).empty());
+
+    prog.ChannelOverRange[1].High = true;
+    prog.ChannelOverRange[2].Low = true;
+    prog.ChannelOverRange[2].High = true;
+    surface.Reset();
+    mp.UpdatePlot();
+    const auto red = tips(kRed), blue = tips(kBlue);
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    for (const PointF& tip : red) EXPECT_EQ(tip.y, 1) << "CH1 clips at the top only";
+    EXPECT_TRUE(std::any_of(blue.begin(), blue.end(), [](const PointF& p) { return p.y == 1; }));
+    EXPECT_TRUE(std::any_of(blue.begin(), blue.end(), [](const PointF& p) { return p.y == kLengthY - 1; }));
+    EXPECT_NE(red.front().x, blue.front().x) << "side by side";
+
+    // A hidden channel has no mark; roll mode keeps them.
+    mp.ShowChan[2].setValue(0);
+    mp.RollMode.Select();
+    surface.Reset();
+    mp.UpdatePlot();
+    EXPECT_FALSE(tips(kRed).empty());
+    EXPECT_TRUE(tips(kBlue).empty());
 }
 
 TEST_F(PlotTest, XYFigureRunsFromPointFiveToRecordPointsMinusTwenty) {
