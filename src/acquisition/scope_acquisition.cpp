@@ -125,8 +125,10 @@ void ScopeAcquisition::FrameTimer_Timer() {
 }
 
 void ScopeAcquisition::LockDisplayControls(bool LockFlag) {
-    m_panel.RunScan.setEnabled(!LockFlag && m_prog.ComPortNo != -1);
+    // Stop first: the keyboard focus leaves a Run button being disabled for the next button that
+    // can take it, and that should be Stop.
     m_panel.StopScan.setEnabled(LockFlag);
+    m_panel.RunScan.setEnabled(!LockFlag && m_prog.ComPortNo != -1);
     m_panel.ScopeMode.setEnabled(!LockFlag);
     m_panel.RollMode.setEnabled(!LockFlag);
     if (m_panel.PreTriggerMode.Checked()) {

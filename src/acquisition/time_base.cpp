@@ -267,6 +267,7 @@ void TimeBase::PreTriggerMode_Click() {
     if (mp.PreTriggerMode.Checked()) {
         mp.DelayLabelText.setVisible(false);
         mp.PretrigLabelText.setVisible(true);
+        mp.Delay.setAccessibleName("Trigger position");
         mp.Delay.setMax(800);
         mp.Delay.setValue(100);
         if (mp.TimeBase.ListIndex() < 6) mp.TimeBase.setListIndex(6);
@@ -279,6 +280,7 @@ void TimeBase::PreTriggerMode_Click() {
     } else {
         mp.DelayLabelText.setVisible(true);
         mp.PretrigLabelText.setVisible(false);
+        mp.Delay.setAccessibleName("Sweep delay");
         mp.Delay.setMax(2000);
         mp.Delay.setValue(0);
         // Roll mode keeps the spectrum box disabled even when it switches pre-trigger mode off.

@@ -47,6 +47,7 @@ void DMM_Display::setUpControls() {
     setMaxButton(false);
     ValueFrame.setBackColor(kValueBackground);
     DMM_Value.setLocked(true);
+    DMM_Value.setAccessibleName("DMM reading");
     DMM_Value.setAlignment(ui::Alignment::Right);
     DMM_Value.setFont(ui::Font{"Courier New", 48, true, false});
     DMM_Value.setBackColor(kValueBackground);

@@ -1,5 +1,7 @@
 #include "analysis/fft_measurements.h"
 
+#include <string>
+
 #include "display/plot_colors.h"
 #include "program.h"
 #include "util/number_format.h"
@@ -91,6 +93,8 @@ void FFT_Measurements::setUpTable() {
         LabelHarm[n].setGeometry(kLeft, top + 30, 1500, 255);
         setUpReadOut(FreqHarm[n], kFreqLeft, top, kFreqWidth);
         setUpReadOut(AmplHarm[n], kAmplLeft, top, kAmplWidth);
+        FreqHarm[n].setAccessibleName(std::string(kRowNames[n - 1]) + " frequency");
+        AmplHarm[n].setAccessibleName(std::string(kRowNames[n - 1]) + " amplitude");
     }
 }
 

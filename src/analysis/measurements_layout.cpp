@@ -1,3 +1,5 @@
+#include <string>
+
 #include "analysis/measurements.h"
 #include "display/plot_colors.h"
 
@@ -38,6 +40,7 @@ void Measurements::setUpControls() {
         Annotate[ch].setCaption("Annotate");
         Annotate[ch].setForeColor(ChannelColor(ch));
         Annotate[ch].setValue(1);
+        Annotate[ch].setAccessibleName(std::string("Annotate CH") + (ch == 1 ? "1" : "2"));
         OverRangeCH[ch].setCaption("over range");
         OverRangeCH[ch].setForeColor(ChannelColor(ch));
         OverRangeCH[ch].setAlignment(ui::Alignment::Center);
@@ -60,6 +63,8 @@ void Measurements::setUpControls() {
             box.setLocked(true);
             box.setAlignment(ui::Alignment::Center);
             box.setForeColor(ChannelColor(ch));
+            // The row's caption is a check box, not a label: the read-out says which value it shows.
+            box.setAccessibleName(std::string("CH") + (ch == 1 ? "1 " : "2 ") + kRowCaptions[row]);
         }
     }
     SelectAll.setCaption("Select All");

@@ -1,5 +1,7 @@
 #include "calibration/level_compensation.h"
 
+#include <string>
+
 #include "program.h"
 #include "util/number_format.h"
 
@@ -53,8 +55,11 @@ void LevelCompensation::setUpControls() {
             ui::TextBox& box = TableColumn(c)[row];
             box.setAlignment(ui::Alignment::Center);
             box.setBackColor(kWindowBackground);
-            box.setToolTipText(std::string("CH") + (c < 7 ? "1 " : "2 ") + kColumnHeadings[c % 7] +
-                               (row == kNominalRow ? ", nominal" : ", row " + std::to_string(row)));
+            const std::string cell = std::string("CH") + (c < 7 ? "1 " : "2 ") + kColumnHeadings[c % 7] +
+                                     (row == kNominalRow ? ", nominal" : ", row " + std::to_string(row));
+            box.setToolTipText(cell);
+            // The grid's headings are labels a screen reader cannot tie to a cell; the cell says it.
+            box.setAccessibleName(cell);
         }
     }
     for (int row = 0; row <= kNominalRow; ++row) RowLabel[row].setCaption(kRowLabels[row]);
@@ -82,6 +87,8 @@ void LevelCompensation::setUpControls() {
         {&CH2_DC_x1, "DC, 1x"}, {&CH2_DC_x10, "DC, 10x"}, {&CH2_DC_inf, "DC, inf"}, {&CH2_AC, "AC"}};
     for (const auto& [box, caption] : options) {
         box->setCaption(caption);
+        // Both rows have the same captions; the channel heads the row on screen only.
+        box->setAccessibleName(std::string(box->Name().substr(0, 3)) + " " + caption);
         box->setValue(1);
     }
     for (ui::CheckBox* box : {&CH2_DC_x1, &CH2_DC_x10, &CH2_DC_inf, &CH2_AC}) box->setEnabled(false);
@@ -127,6 +134,8 @@ void LevelCompensation::layOut() {
     // The date needs more room than the other boxes: "2016-12-02".
     CompDate.setGeometry(7200 + 2050, top + 360, 1250, 285);
     CompTime.setGeometry(7200 + 3350, top + 360, 700, 285);
+    CompDate.setAccessibleName("Compensation date");
+    CompTime.setAccessibleName("Compensation time");
     placeLabelledBox(LblADC_averages, ADC_averages, "Averaging:", 7200, top + 720);
 
     FrameTiming.setGeometry(120, top + 1140, 6600, 1000);

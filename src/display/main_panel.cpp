@@ -20,6 +20,7 @@ MainPanel::MainPanel(Program& prog) : ui::Form("MainPanel"), m_prog(prog) {
     setUpControls();
     layOut();
     buildMenus();
+    setUpKeyboardAndNames();
     wireEvents();
 }
 

@@ -272,6 +272,9 @@ private:
     void setUpAcquisitionAndLevels();
     void setUpVerticalAndHorizontal();
     void setUpTriggerAndDisplay();
+    // Names a screen reader speaks, the tab order and the keys of Run and Stop (main_panel_keyboard.cpp).
+    void setUpKeyboardAndNames();
+    void nameControls();
     // Geometry (main_panel_layout.cpp).
     void layOut();
     void layOutAcquisitionAndLevels();

@@ -21,11 +21,24 @@ int powerOfTen(int i) {
     return p;
 }
 
-// Digit boxes and their spinners, left to right from the highest index.
+// What digit i (the power of ten) of a number in this unit stands for: "10 Hz", "1 MHz", "10 %".
+std::string placeValue(int i, const std::string& unit) {
+    if (unit != "Hz") return (i == 0 ? "1 " : "10 ") + unit;
+    static const char* const kPlaces[] = {"1 Hz", "10 Hz", "100 Hz", "1 kHz", "10 kHz", "100 kHz", "1 MHz"};
+    return kPlaces[i];
+}
+
+// Digit boxes and their spinners, left to right from the highest index; each is named by the place
+// it stands for, since on screen only its position says that.
 template <int Last>
 void layOutDigits(ui::ControlArray<ui::TextBox, 0, Last>& boxes, ui::ControlArray<ui::UpDown, 0, Last>& up,
-                  ui::ControlArray<ui::UpDown, 0, Last>& down, int left, int top) {
+                  ui::ControlArray<ui::UpDown, 0, Last>& down, int left, int top, const std::string& quantity,
+                  const std::string& unit) {
     for (int i = 0; i <= Last; ++i) {
+        const std::string digit = quantity + " " + placeValue(i, unit) + " digit";
+        boxes[i].setAccessibleName(digit);
+        up[i].setAccessibleName("Raise " + digit);
+        down[i].setAccessibleName("Lower " + digit);
         const int x = left + (Last - i) * kDigitWidth;
         up[i].setGeometry(x, top, kDigitWidth - 30, 240);
         boxes[i].setGeometry(x, top + 260, kDigitWidth - 30, 420);
@@ -69,13 +82,13 @@ void SignalGen::setUpControls() {
     LblFrequency.setGeometry(150, 560, 1100, 255);
     LblHz.setCaption("Hz");
     LblHz.setGeometry(kDigitsLeft + 7 * kDigitWidth + 60, 560, 400, 255);
-    layOutDigits(Digit, DigitUp, DigitDown, kDigitsLeft, 150);
+    layOutDigits(Digit, DigitUp, DigitDown, kDigitsLeft, 150, "Frequency", "Hz");
     const int dutyLeft = kDigitsLeft + 7 * kDigitWidth + 1400;
     LblDuty.setCaption("Duty");
     LblDuty.setGeometry(dutyLeft - 800, 560, 700, 255);
     LblPercent.setCaption("%");
     LblPercent.setGeometry(dutyLeft + 2 * kDigitWidth + 60, 560, 300, 255);
-    layOutDigits(Duty, DutyUp, DutyDown, dutyLeft, 150);
+    layOutDigits(Duty, DutyUp, DutyDown, dutyLeft, 150, "Duty", "%");
 
     auto row = [](auto& buttons, int first, int last, int top, const std::string& unit, int step) {
         for (int n = first; n <= last; ++n) {

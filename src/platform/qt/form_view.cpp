@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_binding.h"
@@ -113,6 +114,7 @@ void FormView::buildWindow() {
     m_factory = std::make_unique<WidgetFactory>(m_scale, *m_window);
     buildChildren(m_form, client);
     nameByLabels(m_form);
+    orderTabStops();
     for (auto property : {ui::Property::Caption, ui::Property::Colors, ui::Property::Font, ui::Property::Enabled,
                           ui::Property::Geometry})
         onFormChanged(property);
@@ -138,16 +140,49 @@ void FormView::buildChildren(ui::Container& container, QWidget* parent) {
 void FormView::nameByLabels(ui::Container& container) {
     for (ui::Control* child : container.Children()) {
         if (auto* inner = dynamic_cast<ui::Container*>(child)) nameByLabels(*inner);
-        if (!namedByLabel(child->Kind()) || !child->Caption().empty()) continue;
+        if (!namedByLabel(child->Kind()) || !child->Caption().empty() || !child->AccessibleName().empty()) continue;
         const ui::Label* label = labelBeside(*child, container);
         QPointer<QWidget> widget = this->widget(child->ObjectName());
         if (!label || !widget) continue;
         widget->setAccessibleName(withoutAccessKeys(label->Caption()));
         // The label's text may change later (units, channel names): the name follows it.
         const_cast<ui::Label*>(label)->AddObserver([widget, child](ui::Control& source, ui::Property property) {
-            if (widget && property == ui::Property::Caption && child->Caption().empty())
+            if (widget && property == ui::Property::Caption && child->Caption().empty() &&
+                child->AccessibleName().empty())
                 widget->setAccessibleName(withoutAccessKeys(source.Caption()));
         });
+    }
+}
+
+std::vector<QWidget*> FormView::tabStops() const {
+    std::vector<QWidget*> stops;
+    // A list's drop-down is a window of its own: its widgets are not this window's stops.
+    auto add = [this, &stops](QWidget* widget) {
+        if (widget && widget->window() == m_window.get() && (widget->focusPolicy() & Qt::TabFocus) &&
+            std::find(stops.begin(), stops.end(), widget) == stops.end())
+            stops.push_back(widget);
+    };
+    for (const ui::Control* control : m_form.TabOrder()) add(widget(control->ObjectName()));
+    for (QWidget* widget : m_client->findChildren<QWidget*>()) add(widget);
+    return stops;
+}
+
+void FormView::orderTabStops() {
+    if (m_form.TabOrder().empty()) return;
+    const std::vector<QWidget*> stops = tabStops();
+    for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void FormView::focusFirstStop() {
+    if (m_window->focusWidget()) return;
+    for (const ui::Control* control : m_form.TabOrder()) {
+        QWidget* first = widget(control->ObjectName());
+        if (first && first->isEnabled() && first->isVisibleTo(m_window.get())) {
+            first->setFocus(Qt::TabFocusReason);
+            // The style marks the focus only after a key moved it; a keyboard user must see where it starts.
+            m_window->setAttribute(Qt::WA_KeyboardFocusChange);
+            return;
+        }
     }
 }
 
@@ -227,6 +262,7 @@ void FormView::showForm() {
     m_window->setWindowModality(m_form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
     m_shownOnce = true;
     m_window->show();
+    focusFirstStop();
     m_window->raise();
     m_window->activateWindow();
 }

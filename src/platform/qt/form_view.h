@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/qt/widget_style.h"
 
@@ -28,7 +29,8 @@ class WidgetFactory;
 // Visible shows and hides the window (modally while the form shows modally), and the title bar's
 // close button asks the form. Every widget is named after its control ("AmpGain(1)"), its caption is
 // the accessible name (a control without one takes the text of the label beside it) and its tool
-// tip the accessible description, so tests, screen readers and automation find every control.
+// tip the accessible description, so tests, screen readers and automation find every control. A
+// control's own accessible name goes before its caption. Tab follows the form's tab order.
 // The form must outlive its view.
 class FormView {
 public:
@@ -53,6 +55,11 @@ private:
     void buildWindow();
     void buildChildren(ui::Container& container, QWidget* parent);
     void nameByLabels(ui::Container& container);
+    // Every widget Tab reaches: the form's tab order first, then the rest in the order of creation.
+    std::vector<QWidget*> tabStops() const;
+    void orderTabStops();
+    // Focus starts at the first control of the tab order that can take it.
+    void focusFirstStop();
     void showForm();
     // Sizes the window to the form; place: also moves it to the form's position or the centre.
     void applyFormGeometry(bool place);

@@ -1,6 +1,7 @@
 // The scroll bar and up/down widgets of WidgetFactory.
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -8,8 +9,10 @@
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
+#include "platform/qt/control_widgets.h"
 #include "platform/qt/widget_factory.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/up_down.h"
@@ -117,10 +120,42 @@ void runAction(ui::ScrollBar& bar, QScrollBar& widget, int action) {
 
 }  // namespace
 
+void ScrollBarWidget::keyPressEvent(QKeyEvent* event) {
+    // Qt's own mapping turns the horizontal arrows round on a scroll bar. "Sub" is the top or left.
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            triggerAction(SliderSingleStepSub);
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            triggerAction(SliderSingleStepAdd);
+            break;
+        case Qt::Key_PageUp:
+            triggerAction(SliderPageStepSub);
+            break;
+        case Qt::Key_PageDown:
+            triggerAction(SliderPageStepAdd);
+            break;
+        case Qt::Key_Home:
+            triggerAction(SliderToMinimum);
+            break;
+        case Qt::Key_End:
+            triggerAction(SliderToMaximum);
+            break;
+        default:
+            QScrollBar::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
 QWidget* WidgetFactory::createScrollBar(ui::ScrollBar& bar, QWidget* parent) {
     const Qt::Orientation orientation =
         bar.GetOrientation() == ui::Orientation::Vertical ? Qt::Vertical : Qt::Horizontal;
-    auto* widget = new QScrollBar(orientation, parent);
+    auto* widget = new ScrollBarWidget(bar, orientation, parent);
+    // A tab stop: the arrow keys and Page Up/Down step it by its small and large change.
+    widget->setFocusPolicy(Qt::StrongFocus);
     // While a slider action runs, Qt's own value change that follows it is not a second user action.
     auto inAction = std::make_shared<bool>(false);
     QObject::connect(widget, &QScrollBar::actionTriggered, widget, [widget, &bar, inAction](int action) {
@@ -141,8 +176,6 @@ QWidget* WidgetFactory::createScrollBar(ui::ScrollBar& bar, QWidget* parent) {
     QObject::connect(widget, &QScrollBar::sliderReleased, widget, [&bar] { bar.EndDrag(); });
     bind(bar, widget, false, [widget, &bar](ui::Property property) {
         if (property == ui::Property::Range || property == ui::Property::Value) showRange(*widget, bar);
-        if (property == ui::Property::Caption && !bar.Caption().empty())
-            widget->setAccessibleName(toQString(bar.Caption()));
         if (property != ui::Property::Appearance) return;
         QStyle* style = bar.Flat() ? flatScrollBarStyle() : QApplication::style();
         if (widget->style() != style) widget->setStyle(bar.Flat() ? style : nullptr);
@@ -163,31 +196,69 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
     return button;
 }
 
+// One wheel notch is 120 eighths of a degree.
+constexpr int kWheelNotch = 120;
+
 }  // namespace
 
-// An up/down spinner: two arrow buttons, stacked when the control is taller than wide, else side by
-// side with the down arrow on the left. The buttons are named "Up" and "Down".
-QWidget* WidgetFactory::createUpDown(ui::UpDown& upDown, QWidget* parent) {
-    auto* widget = new QWidget(parent);
-    const bool vertical = upDown.Height() >= upDown.Width();
-    auto* layout = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, widget);
-    layout->setContentsMargins(0, 0, 0, 0);
+// Stacked when the control is taller than wide, else side by side with the down arrow on the left.
+// A one-pixel margin leaves room for the focus frame.
+UpDownWidget::UpDownWidget(ui::UpDown& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    setFocusPolicy(Qt::StrongFocus);
+    const bool vertical = model.Height() >= model.Width();
+    auto* layout = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    QToolButton* up = arrowButton(widget, vertical ? Qt::UpArrow : Qt::RightArrow, "Up");
-    QToolButton* down = arrowButton(widget, vertical ? Qt::DownArrow : Qt::LeftArrow, "Down");
-    if (vertical) {
-        layout->addWidget(up);
-        layout->addWidget(down);
-    } else {
-        layout->addWidget(down);
-        layout->addWidget(up);
+    QToolButton* up = arrowButton(this, vertical ? Qt::UpArrow : Qt::RightArrow, "Up");
+    QToolButton* down = arrowButton(this, vertical ? Qt::DownArrow : Qt::LeftArrow, "Down");
+    layout->addWidget(vertical ? up : down);
+    layout->addWidget(vertical ? down : up);
+    QObject::connect(up, &QToolButton::clicked, this, [&model] { model.Up(); });
+    QObject::connect(down, &QToolButton::clicked, this, [&model] { model.Down(); });
+}
+
+void UpDownWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+            m_model.Up();
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+            m_model.Down();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
     }
-    QObject::connect(up, &QToolButton::clicked, widget, [&upDown] { upDown.Up(); });
-    QObject::connect(down, &QToolButton::clicked, widget, [&upDown] { upDown.Down(); });
-    bind(upDown, widget, false, [widget, &upDown](ui::Property property) {
-        if (property == ui::Property::Caption && !upDown.Caption().empty())
-            widget->setAccessibleName(toQString(upDown.Caption()));
-    });
+}
+
+void UpDownWidget::wheelEvent(QWheelEvent* event) {
+    m_wheelAngle += event->angleDelta().y();
+    for (; m_wheelAngle >= kWheelNotch; m_wheelAngle -= kWheelNotch) m_model.Up();
+    for (; m_wheelAngle <= -kWheelNotch; m_wheelAngle += kWheelNotch) m_model.Down();
+    event->accept();
+}
+
+void UpDownWidget::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void UpDownWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void UpDownWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+QWidget* WidgetFactory::createUpDown(ui::UpDown& upDown, QWidget* parent) {
+    auto* widget = new UpDownWidget(upDown, parent);
+    bind(upDown, widget, false, {});
     return widget;
 }
 

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 
+#include "platform/qt/control_widgets.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
@@ -35,9 +37,10 @@ namespace quarnix {
 namespace {
 
 constexpr ui::Property kAllProperties[] = {
-    ui::Property::Caption, ui::Property::Value,   ui::Property::Items,    ui::Property::Range,
-    ui::Property::Enabled, ui::Property::Visible, ui::Property::Locked,   ui::Property::Colors,
-    ui::Property::Font,    ui::Property::ToolTip, ui::Property::Geometry, ui::Property::Appearance,
+    ui::Property::Caption,        ui::Property::Value,    ui::Property::Items,    ui::Property::Range,
+    ui::Property::Enabled,        ui::Property::Visible,  ui::Property::Locked,   ui::Property::Colors,
+    ui::Property::Font,           ui::Property::ToolTip,  ui::Property::Geometry, ui::Property::Appearance,
+    ui::Property::AccessibleName, ui::Property::Shortcut,
 };
 
 Qt::Alignment toQt(ui::Alignment alignment) {
@@ -119,9 +122,20 @@ void fitCaption(QPushButton& button, const ui::Font& font) {
     button.setFont(fitted);
 }
 
-// A caption as the accessible name; an empty one leaves the name given by the label beside it.
-void setAccessibleCaption(QWidget& widget, const std::string& caption) {
-    if (!caption.empty()) widget.setAccessibleName(withoutAccessKeys(caption));
+// The control's accessible name, else its caption; with neither, the label beside it names the
+// widget (FormView) and this leaves that name alone. A status bar's caption is its text.
+void nameWidget(QWidget& widget, const ui::Control& control) {
+    if (!control.AccessibleName().empty())
+        widget.setAccessibleName(toQString(control.AccessibleName()));
+    else if (!control.Caption().empty())
+        widget.setAccessibleName(withoutAccessKeys(control.Caption()));
+}
+
+// A tool tip that names the key of its own: "Starts the acquisition (F5)".
+QString withShortcut(const std::string& tip, const std::string& key) {
+    if (key.empty()) return toQString(tip);
+    const QString shown = QKeySequence(toQString(key), QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    return tip.empty() ? shown : toQString(tip) + QStringLiteral(" (") + shown + QLatin1Char(')');
 }
 
 Qt::CheckState toCheckState(int value) {
@@ -130,6 +144,10 @@ Qt::CheckState toCheckState(int value) {
 }
 
 }  // namespace
+
+WidgetFactory::WidgetFactory(const TwipsScale& scale, QMainWindow& window) : m_scale(scale), m_window(window) {
+    installControlAccessibility();
+}
 
 void WidgetFactory::bind(ui::Control& control, QWidget* widget, bool fillBackground, Refresh refresh) {
     widget->setObjectName(toQString(control.ObjectName()));
@@ -158,6 +176,10 @@ void WidgetFactory::bind(ui::Control& control, QWidget* widget, bool fillBackgro
                 break;
             case ui::Property::Geometry:
                 if (placed) widget->setGeometry(scale.toPixels(control.GetGeometry()));
+                break;
+            case ui::Property::Caption:
+            case ui::Property::AccessibleName:
+                nameWidget(*widget, control);
                 break;
             default:
                 break;
@@ -211,7 +233,13 @@ QWidget* WidgetFactory::createButton(ui::Button& button, QWidget* parent) {
     bind(button, widget, false, [widget, &button](ui::Property property) {
         if (property == ui::Property::Caption) {
             widget->setText(toQString(button.Caption()));
-            setAccessibleCaption(*widget, button.Caption());
+        }
+        if (property == ui::Property::Shortcut)
+            widget->setShortcut(QKeySequence(toQString(button.Shortcut()), QKeySequence::PortableText));
+        if (property == ui::Property::ToolTip || property == ui::Property::Shortcut) {
+            const QString tip = withShortcut(button.ToolTipText(), button.Shortcut());
+            widget->setToolTip(tip);
+            widget->setAccessibleDescription(tip);
         }
         if (property == ui::Property::Caption || property == ui::Property::Font || property == ui::Property::Geometry)
             fitCaption(*widget, button.GetFont());
@@ -221,17 +249,17 @@ QWidget* WidgetFactory::createButton(ui::Button& button, QWidget* parent) {
 
 QWidget* WidgetFactory::createCheckBox(ui::CheckBox& box, QWidget* parent) {
     auto* widget = new QCheckBox(parent);
-    // Qt has already flipped its own state; the model decides, and the widget shows its decision.
-    QObject::connect(widget, &QCheckBox::clicked, widget, [widget, &box] {
+    // Any change of state the model did not make is the user's: a click, the space bar, a screen
+    // reader's toggle. Qt has already flipped its own state; the model decides, and the widget
+    // shows its decision.
+    QObject::connect(widget, &QCheckBox::stateChanged, widget, [widget, &box] {
         box.Toggle();
         const QSignalBlocker blocker(widget);
         widget->setCheckState(toCheckState(box.Value()));
     });
     bind(box, widget, true, [widget, &box](ui::Property property) {
         if (property == ui::Property::Value) widget->setCheckState(toCheckState(box.Value()));
-        if (property != ui::Property::Caption) return;
-        widget->setText(toQString(box.Caption()));
-        setAccessibleCaption(*widget, box.Caption());
+        if (property == ui::Property::Caption) widget->setText(toQString(box.Caption()));
     });
     return widget;
 }
@@ -240,24 +268,26 @@ QWidget* WidgetFactory::createOptionButton(ui::OptionButton& option, QWidget* pa
     auto* widget = new QRadioButton(parent);
     // The model keeps the group exclusive; Qt's own exclusivity would fight it.
     widget->setAutoExclusive(false);
-    QObject::connect(widget, &QRadioButton::clicked, widget, [widget, &option] {
+    // Any change of state the model did not make is the user's (see the check box); turning the
+    // selected one off is refused, as a click on it does nothing.
+    QObject::connect(widget, &QRadioButton::toggled, widget, [widget, &option] {
         option.Select();
         const QSignalBlocker blocker(widget);
         widget->setChecked(option.Value());
     });
     bind(option, widget, true, [widget, &option](ui::Property property) {
         if (property == ui::Property::Value) widget->setChecked(option.Value());
-        if (property != ui::Property::Caption) return;
-        widget->setText(toQString(option.Caption()));
-        setAccessibleCaption(*widget, option.Caption());
+        if (property == ui::Property::Caption) widget->setText(toQString(option.Caption()));
     });
     return widget;
 }
 
 QWidget* WidgetFactory::createComboBox(ui::ComboBox& combo, QWidget* parent) {
-    auto* widget = new QComboBox(parent);
+    auto* widget = new ComboBoxWidget(parent);
     widget->setMaxVisibleItems(16);
-    QObject::connect(widget, &QComboBox::activated, widget, [widget, &combo](int index) {
+    // Every selection the model did not make is the user's: the list, the arrow keys, the wheel,
+    // a screen reader.
+    QObject::connect(widget, &QComboBox::currentIndexChanged, widget, [widget, &combo](int index) {
         combo.setListIndex(index);
         const QSignalBlocker blocker(widget);
         widget->setCurrentIndex(combo.ListIndex());
@@ -269,14 +299,14 @@ QWidget* WidgetFactory::createComboBox(ui::ComboBox& combo, QWidget* parent) {
         }
         if (property == ui::Property::Items || property == ui::Property::Value)
             widget->setCurrentIndex(combo.ListIndex());
-        if (property == ui::Property::Caption) setAccessibleCaption(*widget, combo.Caption());
     });
     return widget;
 }
 
 QWidget* WidgetFactory::createTextBox(ui::TextBox& text, QWidget* parent) {
     auto* widget = new TextBoxEdit(text, parent);
-    QObject::connect(widget, &QLineEdit::textEdited, widget, [widget, &text](const QString& typed) {
+    // Every text the model did not set is the user's: typing, pasting, undo, a screen reader's text.
+    QObject::connect(widget, &QLineEdit::textChanged, widget, [widget, &text](const QString& typed) {
         text.Type(typed.toStdString());
         const QString shown = toQString(text.Text());
         if (shown == widget->text()) return;
@@ -291,9 +321,6 @@ QWidget* WidgetFactory::createTextBox(ui::TextBox& text, QWidget* parent) {
                 break;
             case ui::Property::Locked:
                 widget->setReadOnly(text.Locked());
-                break;
-            case ui::Property::Caption:
-                setAccessibleCaption(*widget, text.Caption());
                 break;
             case ui::Property::Appearance:
                 widget->setAlignment(toQt(text.GetAlignment()) | Qt::AlignVCenter);
@@ -313,7 +340,8 @@ QWidget* WidgetFactory::createLabel(ui::Label& label, QWidget* parent) {
     bind(label, widget, true, [widget, &label](ui::Property property) {
         if (property == ui::Property::Caption) {
             widget->setText(withoutAccessKeys(label.Caption()));
-            widget->setAccessibleName(withoutAccessKeys(label.Caption()));
+            // A label's text is what it says: an emptied read-out is spoken empty, not as it was.
+            if (label.AccessibleName().empty()) widget->setAccessibleName(withoutAccessKeys(label.Caption()));
         }
         if (property != ui::Property::Appearance) return;
         // A sunken label is a read-out: framed, its text centred vertically.
@@ -332,7 +360,6 @@ QWidget* WidgetFactory::createFrame(ui::Frame& frame, QWidget* parent) {
         }
         if (property != ui::Property::Caption && property != ui::Property::Appearance) return;
         widget->setTitle(frame.Border() ? toQString(frame.Caption()) : QString());
-        setAccessibleCaption(*widget, frame.Caption());
     });
     return widget;
 }

@@ -32,7 +32,7 @@ class UpDown;
 // its signals blocked, so an update never echoes back into the model.
 class WidgetFactory {
 public:
-    WidgetFactory(const TwipsScale& scale, QMainWindow& window) : m_scale(scale), m_window(window) {}
+    WidgetFactory(const TwipsScale& scale, QMainWindow& window);
 
     // The widget of this control inside parent; nullptr for a control without one (a timer).
     QWidget* create(ui::Control& control, QWidget* parent);

@@ -16,7 +16,18 @@ public:
         if (Enabled()) Click();
     }
 
+    // A key of its own that presses it ("F5", "Esc"), "" for none; the view shows it in the tool tip.
+    const std::string& Shortcut() const { return m_shortcut; }
+    void setShortcut(const std::string& key) {
+        if (key == m_shortcut) return;
+        m_shortcut = key;
+        notify(Property::Shortcut);
+    }
+
     Event<> Click;
+
+private:
+    std::string m_shortcut;
 };
 
 }  // namespace quarnix::ui

@@ -42,6 +42,12 @@ void Control::setToolTipText(const std::string& text) {
     notify(Property::ToolTip);
 }
 
+void Control::setAccessibleName(const std::string& name) {
+    if (name == m_accessibleName) return;
+    m_accessibleName = name;
+    notify(Property::AccessibleName);
+}
+
 void Control::setForeColor(Color color) {
     if (color == m_foreColor) return;
     m_foreColor = color;

@@ -43,6 +43,8 @@ enum class Property {
     ToolTip,
     Geometry,
     Appearance,
+    AccessibleName,
+    Shortcut,
 };
 
 struct Font {
@@ -94,6 +96,11 @@ public:
     const std::string& ToolTipText() const { return m_toolTip; }
     void setToolTipText(const std::string& text);
 
+    // What a screen reader calls the control where its caption does not say it ("X" is "Reset CH1
+    // offset to centre"); the caption on screen stays. Empty: the caption, else the label beside it.
+    const std::string& AccessibleName() const { return m_accessibleName; }
+    void setAccessibleName(const std::string& name);
+
     Color ForeColor() const { return m_foreColor; }
     void setForeColor(Color color);
     Color BackColor() const { return m_backColor; }
@@ -126,6 +133,7 @@ private:
     bool m_enabled = true;
     bool m_visible = true;
     std::string m_toolTip;
+    std::string m_accessibleName;
     Color m_foreColor = kWindowText;
     Color m_backColor = kButtonFace;
     bool m_hasBackColor = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/event_queue.h"
 #include "platform/ui/control.h"
@@ -47,6 +48,11 @@ public:
     void setCenterOnScreen(bool on) { m_center = on; }
     void setSize(int widthTwips, int heightTwips) { setGeometry(Left(), Top(), widthTwips, heightTwips); }
 
+    // The order the Tab key visits the controls in, focus starting at the first; controls left out
+    // follow in the order of declaration. Empty: the order of declaration.
+    const std::vector<Control*>& TabOrder() const { return m_tabOrder; }
+    void setTabOrder(std::vector<Control*> order) { m_tabOrder = std::move(order); }
+
     // Top-level menus are the items of this root.
     MenuItem& MenuBar() { return m_menuBar; }
 
@@ -66,6 +72,7 @@ private:
     bool m_minButton = true;
     bool m_showInTaskbar = true;
     bool m_center = true;
+    std::vector<Control*> m_tabOrder;
     MenuItem m_menuBar{""};
 };
 
