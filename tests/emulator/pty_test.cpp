@@ -107,9 +107,11 @@ protected:
         if (!QCoreApplication::instance()) s_app = new QCoreApplication(argc, argv);
     }
 
-    // Waits (polling the driver) until n bytes are waiting; the time that took, or a negative value.
-    static double waitFor(QtSerialPort& port, std::size_t n, double limitSeconds = 2.0) {
-        auto start = Clock::now();
+    // Waits (polling the driver) until n bytes are waiting; the time since start, or a negative value.
+    // The caller takes start before it writes, so a test process descheduled after its write cannot
+    // make the reply look faster than the emulator's latency timer allows.
+    static double waitFor(QtSerialPort& port, std::size_t n, double limitSeconds = 2.0,
+                          Clock::time_point start = Clock::now()) {
         while (port.BytesWaiting() < n) {
             if (Clock::now() - start > std::chrono::duration<double>(limitSeconds) || port.HasError()) return -1.0;
             usleep(50);
@@ -140,8 +142,9 @@ TEST_F(EmulatorOnPty, ServesAPacedRecordAndSurvivesReopening) {
     double latency = 1.0;
     for (int i = 0; i < 5; ++i) {
         port.DiscardInput();
+        auto sent = Clock::now();
         port.Write({5});
-        double t = waitFor(port, 2);
+        double t = waitFor(port, 2, 2.0, sent);
         ASSERT_GT(t, 0.0);
         port.Read(2);
         latency = std::min(latency, t);
