@@ -13,8 +13,8 @@
 #include "calibration/probe_calibration.h"
 #include "display/main_panel.h"
 #include "generator/signal_gen.h"
-#include "link/command_link.h"
 #include "link/comm_setup_form.h"
+#include "link/command_link.h"
 #include "link/startup_screen.h"
 #include "platform/clock.h"
 #include "platform/device_finder.h"
@@ -133,11 +133,11 @@ public:
 
     // Windows. Constructed after the state above, in this order; a window's constructor must
     // not call into the windows declared after it.
-    quarnix::StartupScreen StartupScreen{*this};
-    quarnix::CommSetupForm CommSetupForm{*this};
+    quarnix::StartupScreen StartupScreen{Events};
+    quarnix::CommSetupForm CommSetupForm{ComPortNo, SystemClock};
     quarnix::frmAbout frmAbout{*this};
     quarnix::LevelCompensation LevelCompensation{*this};
-    quarnix::SignalGen SignalGen{*this};
+    quarnix::SignalGen SignalGen{Link, [this] { return MainPanel.ScanRunning; }};
     quarnix::FFTSetupPanel FFTSetupPanel{*this};
     quarnix::Measurements Measurements{*this};
     quarnix::FFT_Measurements FFT_Measurements{*this};

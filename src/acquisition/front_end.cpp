@@ -21,14 +21,14 @@ constexpr int kEdgeModeET = 5;
 constexpr int kEdgeModeBoth = 1;
 constexpr int kEdgeModeSingle = 3;
 
-// The four fastest time bases sample in equivalent time.
-constexpr int kFirstRealTimeIndex = 4;
-
-bool validGain(int gain) { return gain >= 0 && gain <= 6; }
+constexpr int kRising = 1;
+constexpr int kBoth = 4;
 
 }  // namespace
 
-void FrontEnd::stop() { m_prog.Link.SendCommand(kStop); }
+bool ValidGain(int gain) { return gain >= 0 && gain <= 6; }
+
+void FrontEnd::Stop() { m_prog.Link.SendCommand(kStop); }
 
 void FrontEnd::UpdateCouplingIndex() {
     for (int ch = 1; ch <= 2; ++ch) {
@@ -37,42 +37,37 @@ void FrontEnd::UpdateCouplingIndex() {
     }
 }
 
-void FrontEnd::UpdateGain(int Channel, int MyGain, int& AmpGain_old, double& ScaleFactorY, bool& SetupChanged) {
+double FrontEnd::ScaleFactorY() const { return 100 / kCodesPerScreen / m_prog.GainCorrection; }
+
+bool FrontEnd::SendGain(int Channel, int gain) {
     // No selection has no gain row to send (it would go out as byte 255).
-    if (MyGain == AmpGain_old || !validGain(MyGain)) return;
-    SetupChanged = true;
-    stop();
-    m_prog.Link.SendCommand(kGain, Channel, MyGain);
-    // The hardware gain scales the signal; the code-to-units factor is the same for every row.
-    ScaleFactorY = 100 / kCodesPerScreen / m_prog.GainCorrection;
-    AmpGain_old = MyGain;
+    if (!ValidGain(gain)) return false;
+    Stop();
+    m_prog.Link.SendCommand(kGain, Channel, gain);
+    return true;
 }
 
-void FrontEnd::UpdateCoupling(int Channel, int Coupling, int& Coupling_old, bool& SetupChanged) {
-    if (Coupling == Coupling_old) return;
-    SetupChanged = true;
-    Coupling_old = Coupling;
-    stop();
-    m_prog.Link.SendCommand(kCoupling, Channel, Coupling == 1 ? 0 : 1);
+void FrontEnd::SendCoupling(int Channel, int coupling) {
+    Stop();
+    m_prog.Link.SendCommand(kCoupling, Channel, coupling == 1 ? 0 : 1);
 }
 
-int FrontEnd::OffsetDACCode(int Channel) const {
-    const ui::ScrollBar& offset = m_panel.Offset[Channel];
-    const int gain = std::clamp(m_panel.AmpGain[Channel].ListIndex(), 0, 6);
+int FrontEnd::OffsetDACCode(int Channel, int gain, int probe, int offset) const {
+    const int row = std::clamp(gain, 0, 6);
     // The probe picks the table also in AC coupling.
-    const int probe = AttenIndex[Channel];
-    const double code = (offset.Value() - offset.Max() / 2.0) * m_prog.OffsetStepTable(Channel, gain, probe) +
-                        m_prog.DACZeroTable(Channel, gain, probe);
+    const double code = (offset - m_panel.Offset[Channel].Max() / 2.0) * m_prog.OffsetStepTable(Channel, row, probe) +
+                        m_prog.DACZeroTable(Channel, row, probe);
     return static_cast<int>(std::clamp<std::int64_t>(RoundHalfEven(code), 0, kDACMax));
 }
 
-void FrontEnd::UpdateOffset(int Channel, int& Offset_old, bool& SetupChanged) {
-    const int v = m_panel.Offset[Channel].Value();
-    if (v == Offset_old) return;
-    SetupChanged = true;
-    stop();
-    Offset_old = v;
-    Set_DAC_raw(Channel, OffsetDACCode(Channel));
+int FrontEnd::OffsetDACCode(int Channel) const {
+    return OffsetDACCode(Channel, m_panel.AmpGain[Channel].ListIndex(), AttenIndex[Channel],
+                         m_panel.Offset[Channel].Value());
+}
+
+void FrontEnd::SendOffset(int Channel, int DACcode) {
+    Stop();
+    Set_DAC_raw(Channel, DACcode);
 }
 
 void FrontEnd::Set_DAC_raw(int ScopeChan, int DACcode) {
@@ -86,64 +81,48 @@ void FrontEnd::Set_DAC_raw(int ScopeChan, int DACcode) {
     m_prog.Link.SendCommand(kOffsetDAC, select + code / 256, code % 256);
 }
 
-void FrontEnd::UpdateTriggerSource(int& TriggerSource_old, bool& SetupChanged) {
-    const int source = m_panel.TriggerCH1.Value() ? 1 : m_panel.TriggerCH2.Value() ? 2 : 0;
-    if (source == TriggerSource_old) return;
-    SetupChanged = true;
-    stop();
-    TriggerSource_old = source;
+void FrontEnd::SendTriggerSource(int source) {
+    Stop();
     m_prog.Link.SendCommand(kTriggerSource, source);
 }
 
-void FrontEnd::UpdateTriggerPolarity(int& TriggerPol_old, bool& SetupChanged) {
+void FrontEnd::SendTriggerSlope(TriggerSettings& trigger, int timeBase) {
     MainPanel& p = m_panel;
-    const int code =
-        (p.TriggerRising.Value() ? 1 : 0) + (p.TriggerFalling.Value() ? 2 : 0) + (p.TriggerBoth.Value() ? 4 : 0);
-    if (code == TriggerPol_old) return;
-    SetupChanged = true;
-    stop();
-    const bool equivalentTime = m_prog.TimeBaseIndex < kFirstRealTimeIndex;
-    // Equivalent-time sampling triggers on one slope only. Rising is chosen before the slope goes
-    // out, so the instrument never gets the falling slope for it; the old value keeps the code
-    // formed above, so the next pass sends the settled choice once more.
-    if (equivalentTime && p.TriggerBoth.Value()) p.TriggerRising.setValue(true);
-    m_prog.Link.SendCommand(kTriggerSlope, p.TriggerRising.Value() ? 0 : 1);
+    Stop();
+    const bool equivalentTime = timeBase < kFirstRealTimeIndex;
+    const bool both = (trigger.slope & kBoth) != 0;
+    // Rising is chosen before the slope goes out, so the instrument never gets the falling slope for it.
+    if (equivalentTime && both) {
+        p.TriggerRising.setValue(true);
+        trigger.slope = kRising;
+    }
+    m_prog.Link.SendCommand(kTriggerSlope, (trigger.slope & kRising) != 0 ? 0 : 1);
     if (equivalentTime) {
         p.TriggerBoth.setEnabled(false);
         m_prog.Link.SendCommand(kEdgeMode, kEdgeModeET);
         p.NoiseReject.setEnabled(true);
     } else {
         if (!p.PreTriggerMode.Checked()) p.TriggerBoth.setEnabled(true);
-        if (p.TriggerBoth.Value()) {
+        if (both) {
             p.NoiseReject.setChecked(false);
             p.NoiseReject.setEnabled(false);
+            trigger.noiseReject = 0;
             m_prog.Link.SendCommand(kEdgeMode, kEdgeModeBoth);
         } else {
             m_prog.Link.SendCommand(kEdgeMode, kEdgeModeSingle);
             p.NoiseReject.setEnabled(true);
         }
     }
-    TriggerPol_old = code;
 }
 
-void FrontEnd::UpdateTriggerLevel(int& TriggerLevel_old, bool& SetupChanged) {
-    const ui::ScrollBar& bar = m_panel.TriggerLevel;
-    if (bar.Value() == TriggerLevel_old) return;
-    SetupChanged = true;
-    stop();
-    TriggerLevel_old = bar.Value();
-    // The top of the bar is its minimum and the highest level.
-    const int level = std::max(bar.Max() - bar.Value(), 0);
-    m_prog.Link.SendCommand(kTriggerLevel, level / 256, level % 256);
+void FrontEnd::SendTriggerLevel(int levelCode) {
+    Stop();
+    m_prog.Link.SendCommand(kTriggerLevel, levelCode / 256, levelCode % 256);
 }
 
-void FrontEnd::UpdateNoiseReject(int& NoiseReject_old, bool& SetupChanged) {
-    const int value = m_panel.NoiseReject.Value();
-    if (value == NoiseReject_old) return;
-    SetupChanged = true;
-    stop();
-    m_prog.Link.SendCommand(kNoiseReject, value == 1 ? 1 : 0);
-    NoiseReject_old = value;
+void FrontEnd::SendNoiseReject(int noiseReject) {
+    Stop();
+    m_prog.Link.SendCommand(kNoiseReject, noiseReject == 1 ? 1 : 0);
 }
 
 int FrontEnd::HoldoffMicroseconds() const {
@@ -155,25 +134,8 @@ int FrontEnd::HoldoffMicroseconds() const {
     return static_cast<int>(RoundHalfEven(number) * scale);
 }
 
-void FrontEnd::UpdateTriggerHoldoff(int& TriggerHoldoff_old, bool& SetupChanged) {
-    // The instrument takes no holdoff; a change only restarts the acquisition.
-    const int holdoff = HoldoffMicroseconds();
-    if (holdoff == TriggerHoldoff_old) return;
-    SetupChanged = true;
-    stop();
-    TriggerHoldoff_old = holdoff;
-}
-
-void FrontEnd::UpdateDelay(int& Delay_old, bool& SetupChanged) {
-    const int value = m_panel.Delay.Value();
-    if (value == Delay_old) return;
-    Delay_old = value;
-    SetupChanged = true;
-    // The divisors come from SetTimeBase; before it has run the delay goes out as its coarse part.
-    const int coarseDiv = std::max(m_panel.DelayCoarseDiv, 1);
-    const int coarse = value / coarseDiv;
-    const int fine = m_panel.DelayFineMod > 0 ? (value % m_panel.DelayFineMod) * m_panel.DelayFineMul : 0;
-    stop();
+void FrontEnd::SendDelay(int coarse, int fine) {
+    Stop();
     m_prog.Link.SendCommand(kCoarseDelay, coarse / 256, coarse % 256);
     m_prog.Link.SendCommand(kFineDelay, fine);
 }

@@ -37,8 +37,6 @@ bool endsWithCsv(const std::string& name) {
     return tail == ".CSV";
 }
 
-bool validGain(int gain) { return gain >= 0 && gain <= 6; }
-
 }  // namespace
 
 RollAcquisition::RollAcquisition(Program& prog, MainPanel& panel) : m_prog(prog), m_panel(panel) {
@@ -99,7 +97,7 @@ void RollAcquisition::RunScan_RollMode() {
     m_rollLength = m_prog.ViewPoints + 1;
     // Copied in place, not moved: a run started from inside this one must not free the arrays the
     // outer pass still holds references into.
-    static const LastSent kNothingSent{};
+    static const SentSettings kNothingSent{};
     m_sent = kNothingSent;
     p.ScopeAcquisition.LockDisplayControls(true);
     SampleCounter = 0;
@@ -114,7 +112,8 @@ void RollAcquisition::RunScan_RollMode() {
     m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
     while (p.ScanRunning) {
         p.FrontEnd.UpdateCouplingIndex();
-        if (settingsChanged()) reprogram();
+        const InstrumentSettings wanted = p.CurrentSettings();
+        if (settingsChanged(wanted)) reprogram(wanted);
         if (!p.ScanRunning) break;
         safeYield();
         if (!p.ScanRunning) break;
@@ -141,58 +140,63 @@ void RollAcquisition::redraw() {
     m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
 }
 
-bool RollAcquisition::settingsChanged() const {
-    const MainPanel& p = m_panel;
-    const LastSent& s = m_sent;
+bool RollAcquisition::settingsChanged(const InstrumentSettings& wanted) const {
+    const SentSettings& s = m_sent;
     for (int ch = 1; ch <= 2; ++ch) {
-        const int gain = p.AmpGain[ch].ListIndex();
+        const ChannelSettings& c = wanted.channel(ch);
+        const SentSettings::Channel& sent = s.channel(ch);
         // A list without a selection has nothing to send.
-        if (validGain(gain) && gain != s.AmpGain_old[ch]) return true;
-        if (p.Coupling[ch].ListIndex() != s.Coupling_old[ch]) return true;
-        if (p.Offset[ch].Value() != s.Offset_old[ch]) return true;
-        if (p.Attenuation[ch].ListIndex() != s.Probe_old[ch]) return true;
+        if (ValidGain(c.gain) && sent.gain != c.gain) return true;
+        if (sent.coupling != c.coupling) return true;
+        if (!sent.offsetFor || sent.offsetFor->offset != c.offset || sent.offsetFor->probe != c.probe) return true;
     }
-    const SignalGen& gen = m_prog.SignalGen;
-    return gen.FreqVal != s.freq || gen.DutyVal != s.duty || p.TimerPrescaler != s.prescaler ||
-           p.TimerPeriod != s.period || p.RollDecimation != s.decimation;
+    const TimingSettings& t = wanted.timing;
+    return s.generator != wanted.generator || s.prescaler != t.prescaler || s.period != t.period ||
+           s.decimation != t.decimation;
 }
 
-void RollAcquisition::reprogram() {
+void RollAcquisition::reprogram(const InstrumentSettings& wanted) {
     MainPanel& p = m_panel;
-    LastSent& s = m_sent;
+    SentSettings& s = m_sent;
     CommandLink& link = m_prog.Link;
+    FrontEnd& fe = p.FrontEnd;
+    const TimingSettings& t = wanted.timing;
     stopStream();
-    if (p.TimerPrescaler != s.prescaler || p.TimerPeriod != s.period || p.RollDecimation != s.decimation) {
-        s.prescaler = p.TimerPrescaler;
-        s.period = p.TimerPeriod;
+    if (s.prescaler != t.prescaler || s.period != t.period || s.decimation != t.decimation) {
+        s.prescaler = t.prescaler;
+        s.period = t.period;
         restartTrace();
         // The log's times go on from where the old rate left them, instead of jumping.
         m_logBaseSeconds += static_cast<double>(SampleCounter - m_logBaseCounter) * m_logSecondsPerSample;
         m_logBaseCounter = SampleCounter;
         m_logSecondsPerSample = m_prog.SecondsPerSample;
     }
-    link.SendCommand(kPrescaler, p.TimerPrescaler);
-    link.SendCommand(kPeriod, p.TimerPeriod / 256, p.TimerPeriod % 256);
-    bool changed = false;
+    link.SendCommand(kPrescaler, t.prescaler);
+    link.SendCommand(kPeriod, t.period / 256, t.period % 256);
     for (int ch = 1; ch <= 2; ++ch) {
+        const ChannelSettings& c = wanted.channel(ch);
+        SentSettings::Channel& sent = s.channel(ch);
+        if (sent.gain != c.gain && fe.SendGain(ch, c.gain)) {
+            sent.gain = c.gain;
+            ScaleFactorY[ch] = fe.ScaleFactorY();
+        }
         // The offset goes out every time: its DAC code depends on the gain and probe rows.
-        s.Offset_old[ch] = -1;
-        p.FrontEnd.UpdateGain(ch, p.AmpGain[ch].ListIndex(), s.AmpGain_old[ch], ScaleFactorY[ch], changed);
-        p.FrontEnd.UpdateOffset(ch, s.Offset_old[ch], changed);
-        p.FrontEnd.UpdateCoupling(ch, p.Coupling[ch].ListIndex(), s.Coupling_old[ch], changed);
-        s.Probe_old[ch] = p.Attenuation[ch].ListIndex();
-        m_zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(s.AmpGain_old[ch], 0, 6), p.FrontEnd.CouplingIndex[ch]);
+        fe.SendOffset(ch, c.offsetCode);
+        sent.offsetFor = c;
+        if (sent.coupling != c.coupling) {
+            fe.SendCoupling(ch, c.coupling);
+            sent.coupling = c.coupling;
+        }
+        m_zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(sent.gain.value_or(0), 0, 6), fe.CouplingIndex[ch]);
     }
-    SignalGen& gen = m_prog.SignalGen;
-    if (gen.FreqVal != s.freq || gen.DutyVal != s.duty) {
-        gen.UpdateFrequencyAndDuty(true);
-        s.freq = gen.FreqVal;
-        s.duty = gen.DutyVal;
+    if (s.generator != wanted.generator) {
+        m_prog.SignalGen.UpdateFrequencyAndDuty(true);
+        s.generator = wanted.generator;
     }
     // Stopped meanwhile: the stream must not start again.
     if (!p.ScanRunning) return;
-    link.SendCommand(kStartRoll, p.RollDecimation / 256, p.RollDecimation % 256);
-    s.decimation = p.RollDecimation;
+    link.SendCommand(kStartRoll, t.decimation / 256, t.decimation % 256);
+    s.decimation = t.decimation;
     noteProgress();
 }
 
@@ -258,8 +262,9 @@ void RollAcquisition::overrun() {
 // ---- Waiting on the stream ----
 
 double RollAcquisition::streamIntervalSeconds() const {
-    const int prescaler = std::clamp(m_sent.prescaler, 0, 3);
-    return kClockTickSeconds[prescaler] * std::max(m_sent.period, 1) * std::max(m_sent.decimation, 1);
+    const int prescaler = std::clamp(m_sent.prescaler.value_or(0), 0, 3);
+    return kClockTickSeconds[prescaler] * std::max(m_sent.period.value_or(1), 1) *
+           std::max(m_sent.decimation.value_or(1), 1);
 }
 
 void RollAcquisition::noteProgress() {

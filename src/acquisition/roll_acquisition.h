@@ -6,6 +6,7 @@
 
 #include "acquisition/live_log.h"
 #include "analysis/over_range.h"
+#include "settings/instrument_settings.h"
 #include "util/one_based.h"
 
 namespace quarnix {
@@ -48,22 +49,9 @@ public:
     static constexpr char kWriteFailedTitle[] = "Could not write file!";
 
 private:
-    // What the instrument was last sent in this run; -1 forces the first send.
-    struct LastSent {
-        OneBasedArray<int> AmpGain_old{2, -1};
-        OneBasedArray<int> Coupling_old{2, -1};
-        OneBasedArray<int> Offset_old{2, -1};
-        OneBasedArray<int> Probe_old{2, -1};
-        int prescaler = -1;
-        int period = -1;
-        int decimation = -1;
-        int freq = -1;
-        int duty = -1;
-    };
-
-    bool settingsChanged() const;
+    bool settingsChanged(const InstrumentSettings& wanted) const;
     void redraw();
-    void reprogram();
+    void reprogram(const InstrumentSettings& wanted);
     void restartTrace();
     // Reads up to kSamplesPerRedraw buffered samples; the number read.
     int readSamples();
@@ -84,7 +72,8 @@ private:
     Program& m_prog;
     MainPanel& m_panel;
     LiveLog m_log;
-    LastSent m_sent;
+    // What the instrument was last sent in this run.
+    SentSettings m_sent;
     int m_rollLength = 201;
     OneBasedArray<double> m_zero{2, 0.0};
     OneBasedArray<double> ScaleFactorY{2, 0.0};

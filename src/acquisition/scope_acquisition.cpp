@@ -40,7 +40,10 @@ int ScopeAcquisition::RecordsAveraged(int listIndex) {
     return listIndex >= 0 && listIndex <= 6 ? kRecords[listIndex] : 0;
 }
 
-double ScopeAcquisition::acqCountValue() const { return ParseNumber(m_panel.AcqCount.Caption()); }
+void ScopeAcquisition::setAcquisitionCount(int count) {
+    m_acquisitionCount = count;
+    m_panel.AcqCount.setCaption(std::to_string(count));
+}
 
 int ScopeAcquisition::osctune() const { return m_prog.LevelCompensation.GetOsctune(); }
 
@@ -84,7 +87,7 @@ void ScopeAcquisition::StopScan_Click() {
 }
 
 void ScopeAcquisition::ClearData_Click() {
-    m_panel.AcqCount.setCaption("0");
+    setAcquisitionCount(0);
     for (int column : TraceColumn::ChannelsY) {
         for (int row = 1; row <= kClearedRows; ++row) {
             m_prog.TraceData(row, column) = kEmpty;
@@ -161,12 +164,10 @@ void ScopeAcquisition::runLoop() {
     // Run during a run) must not free the arrays the outer pass still holds references into.
     static const LoopState kFreshLoop{};
     m_loop = kFreshLoop;
-    m_loop.NoiseReject_old = m_panel.NoiseReject.Value() + 1;
-    m_loop.lastXY = m_panel.ModeXY.Value() + 1;
     LockDisplayControls(true);
     m_panel.ScanRunning = true;
     RedrawPending = true;
-    m_panel.AcqCount.setCaption("0");
+    setAcquisitionCount(0);
 
     while (m_panel.ScanRunning) {
         const int n = RecordsAveraged(m_panel.AcqAvg.ListIndex());
@@ -205,23 +206,15 @@ void ScopeAcquisition::leaveRun() {
 bool ScopeAcquisition::pollPass() {
     loopYield();
     if (!m_panel.ScanRunning) return false;
-    UpdatePreTrigger();
     UpdateDisplayMode();
-    applyFrontEnd();
-    FrontEnd& fe = m_panel.FrontEnd;
+    m_panel.FrontEnd.UpdateCouplingIndex();
     LoopState& s = m_loop;
-    fe.UpdateTriggerPolarity(s.TriggerPol_old, s.SetupChanged);
-    fe.UpdateTriggerSource(s.TriggerSource_old, s.SetupChanged);
-    fe.UpdateTriggerLevel(s.TriggerLevel_old, s.SetupChanged);
-    fe.UpdateNoiseReject(s.NoiseReject_old, s.SetupChanged);
-    fe.UpdateTriggerHoldoff(s.TriggerHoldoff_old, s.SetupChanged);
-    fe.UpdateDelay(s.Delay_old, s.SetupChanged);
-    UpdateSignalGen();
+    const bool setupChanged = m_sender.SendChanges(m_panel.CurrentSettings(), s.sent);
     // Stop may have run inside one of the exchanges above; do not arm again after it.
     if (!m_panel.ScanRunning) return false;
-    if (s.SetupChanged) ClearData_Click();
+    if (setupChanged) ClearData_Click();
     if (!m_panel.ScanRunning) return false;
-    if (s.SetupChanged || s.armPending) {
+    if (setupChanged || s.armPending) {
         const std::int64_t armedNs = m_prog.SystemClock.NowNanoseconds();
         if (spectrumOn()) {
             m_prog.Link.SendCommand(kArmSpectrum, s.spectrumChannel);
@@ -231,7 +224,6 @@ bool ScopeAcquisition::pollPass() {
         s.armPending = false;
         waitForSampling(armedNs);
     }
-    s.SetupChanged = false;
     // Stop pressed while the record was sampled has stopped the instrument; no poll after it.
     if (!m_panel.ScanRunning) return false;
     return m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength) >= 1;
@@ -253,80 +245,18 @@ void ScopeAcquisition::waitForSampling(std::int64_t armedNs) {
     m_atSafePoint = false;
 }
 
-void ScopeAcquisition::applyFrontEnd() {
-    FrontEnd& fe = m_panel.FrontEnd;
-    LoopState& s = m_loop;
-    fe.UpdateCouplingIndex();
-    for (int ch = 1; ch <= 2; ++ch) {
-        const int probe = m_panel.Attenuation[ch].ListIndex();
-        const int coupling = m_panel.Coupling[ch].ListIndex();
-        const int gain = m_panel.AmpGain[ch].ListIndex();
-        // Another table row applies: the offset DAC must be sent again even if the bar did not move.
-        if (probe != s.lastProbe[ch] || coupling != s.lastCoupling[ch] || gain != s.lastGain[ch]) s.Offset_old[ch] = -1;
-        fe.UpdateGain(ch, gain, s.AmpGain_old[ch], s.ScaleFactorY[ch], s.SetupChanged);
-        fe.UpdateCoupling(ch, coupling, s.Coupling_old[ch], s.SetupChanged);
-        fe.UpdateOffset(ch, s.Offset_old[ch], s.SetupChanged);
-        s.lastProbe[ch] = probe;
-        s.lastCoupling[ch] = coupling;
-        s.lastGain[ch] = gain;
-    }
-}
-
-void ScopeAcquisition::UpdatePreTrigger() {
-    LoopState& s = m_loop;
-    CommandLink& link = m_prog.Link;
-    bool stopped = false;
-    auto stopOnce = [&] {
-        if (!stopped) link.SendCommand(kStop);
-        stopped = true;
-    };
-    const int preTrigger = m_panel.PreTriggerMode.Value();
-    if (preTrigger != s.lastPreTrigger) {
-        stopOnce();
-        s.SetupChanged = true;
-        s.TriggerLevel_old = -1;
-        link.SendCommand(kPreTriggerMode, preTrigger == 1 ? 1 : 0);
-        if (preTrigger == 1) s.lastPosition = s.lastPrescaler = s.lastPeriod = -1;
-        s.lastPreTrigger = preTrigger;
-    }
-    const int d = preTrigger == 1 ? m_panel.Delay.Value() : 0;
-    const int c = m_prog.RecordPoints - d - 3;
-    s.postTriggerCount = c;
-    if (c != s.lastPosition) {
-        s.SetupChanged = true;
-        stopOnce();
-        if (c >= 0) link.SendCommand(kTriggerPosition, c / 256, c % 256);
-        // Remembered even when it cannot be sent, so the run does not re-arm on every pass.
-        s.lastPosition = c;
-    }
-    if (m_panel.TimerPrescaler != s.lastPrescaler) {
-        s.SetupChanged = true;
-        stopOnce();
-        link.SendCommand(kPrescaler, m_panel.TimerPrescaler);
-        s.lastPrescaler = m_panel.TimerPrescaler;
-    }
-    if (m_panel.TimerPeriod != s.lastPeriod) {
-        s.SetupChanged = true;
-        stopOnce();
-        link.SendCommand(kPeriod, m_panel.TimerPeriod / 256, m_panel.TimerPeriod % 256);
-        s.lastPeriod = m_panel.TimerPeriod;
-    }
-}
-
-bool ScopeAcquisition::spectrumOn() const { return m_loop.lastFFT == 1; }
+bool ScopeAcquisition::spectrumOn() const { return m_loop.displayed && m_loop.displayed->spectrum; }
 
 void ScopeAcquisition::UpdateDisplayMode() {
     LoopState& s = m_loop;
-    const int xy = m_panel.ModeXY.Value();
-    if (xy == s.lastXY && m_panel.DoFFT.Value() == s.lastFFT && m_prog.TimeBaseIndex == s.lastTimeBase) return;
-    s.SetupChanged = true;
+    const bool xy = m_panel.ModeXY.Value() == 1;
+    const RecordMode asSet{m_prog.TimeBaseIndex, xy, m_panel.DoFFT.Value() == 1};
+    if (s.displayed == asSet) return;
     RedrawPending = true;
     ClearData_Click();
-    if (xy != s.lastXY) applyDisplayModeControls(xy == 1);
+    if (!s.displayed || xy != s.displayed->xy) applyDisplayModeControls(xy);
     // Entering X/Y may just have switched the spectrum off.
-    s.lastTimeBase = m_prog.TimeBaseIndex;
-    s.lastFFT = m_panel.DoFFT.Value();
-    s.lastXY = m_panel.ModeXY.Value();
+    s.displayed = RecordMode{m_prog.TimeBaseIndex, m_panel.ModeXY.Value() == 1, m_panel.DoFFT.Value() == 1};
 
     if (spectrumOn()) {
         s.spectrumChannel = 1;
@@ -334,7 +264,7 @@ void ScopeAcquisition::UpdateDisplayMode() {
         m_panel.scale_x_axis(m_prog.XAxisMin, m_prog.XAxisMax);
         m_panel.scale_y_axis();
     } else {
-        if (s.lastXY == 1) {
+        if (s.displayed->xy) {
             m_panel.scale_x_axis_for_xy_mode();
             m_prog.XAxisMax = 20;
         } else {
@@ -346,9 +276,6 @@ void ScopeAcquisition::UpdateDisplayMode() {
             for (int column : TraceColumn::AllX) m_prog.TraceData(r, column) = r - 1;
         }
     }
-    m_panel.SetTimeBase(m_prog.TimeBaseIndex);
-    // The delay goes out again with the new base's divisors.
-    s.Delay_old = -1;
 }
 
 void ScopeAcquisition::applyDisplayModeControls(bool enteringXY) {
@@ -374,15 +301,6 @@ void ScopeAcquisition::applyDisplayModeControls(bool enteringXY) {
         p.SaveToRef[2].setEnabled(true);
         p.Cursors.setEnabled(true);
     }
-}
-
-void ScopeAcquisition::UpdateSignalGen() {
-    // The generator holds back its commands during a run; the loop sends them between records.
-    SignalGen& gen = m_prog.SignalGen;
-    if (gen.FreqVal == m_loop.lastFreq && gen.DutyVal == m_loop.lastDuty) return;
-    gen.UpdateFrequencyAndDuty(true);
-    m_loop.lastFreq = gen.FreqVal;
-    m_loop.lastDuty = gen.DutyVal;
 }
 
 // ---- One record ----
@@ -421,17 +339,20 @@ bool ScopeAcquisition::ReadRecord() {
 void ScopeAcquisition::ScaleRecord() {
     const LoopState& s = m_loop;
     const FrontEnd& fe = m_panel.FrontEnd;
-    double zero[3];
-    for (int ch = 1; ch <= 2; ++ch)
-        zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(s.AmpGain_old[ch], 0, 6), fe.CouplingIndex[ch]);
-    const double f1 = s.ScaleFactorY[1], f2 = s.ScaleFactorY[2];
+    double zero[3], factor[3];
+    for (int ch = 1; ch <= 2; ++ch) {
+        const std::optional<int>& gain = s.sent.channel(ch).gain;
+        zero[ch] = m_prog.ADCZeroTable(ch, std::clamp(gain.value_or(0), 0, 6), fe.CouplingIndex[ch]);
+        factor[ch] = gain ? fe.ScaleFactorY() : 0.0;
+    }
+    const double f1 = factor[1], f2 = factor[2];
     // The modes the record was taken in, not what the controls say now.
-    const bool rotate = s.lastPreTrigger == 1 && (s.TriggerSource_old == 1 || s.TriggerSource_old == 2);
+    const bool rotate = s.sent.preTriggerOn == true && (s.sent.source == 1 || s.sent.source == 2);
     if (rotate) {
         // A circular record: the sample after the reported position goes to row (position setting + 3).
         const int points = m_prog.RecordPoints;
         int p = (s.triggerPosition % points) + 1;
-        int q = std::clamp(points - s.postTriggerCount, 1, points);
+        int q = std::clamp(points - s.sent.postTriggerCount.value_or(0), 1, points);
         for (int i = 0; i < points; ++i) {
             m_prog.ScaledRecord(q, TraceColumn::Ch1Y) = (m_prog.RawRecord(p, TraceColumn::Ch1Y) - zero[1]) * f1 + 50;
             m_prog.ScaledRecord(q, TraceColumn::Ch2Y) = (m_prog.RawRecord(p, TraceColumn::Ch2Y) - zero[2]) * f2 + 50;
@@ -452,13 +373,13 @@ void ScopeAcquisition::averageRecord() {
         for (int k = 1; k <= kClearedRows - shift; ++k)
             m_prog.ScaledRecord(k, column) = m_prog.ScaledRecord(k + shift, column);
     }
-    const double n = acqCountValue();
+    const double n = m_acquisitionCount;
     const double weightOld = n > 0 ? (n - 1) / n : 0.0;
     const double weightNew = n > 0 ? 1 / n : 1.0;
     ++FrameCount;
     OneBasedTable<double>& trace = m_prog.TraceData;
     const OneBasedTable<double>& scaled = m_prog.ScaledRecord;
-    if (m_loop.lastXY == 1) {
+    if (m_loop.displayed && m_loop.displayed->xy) {
         // The X/Y figure lives in CH1's pair: CH1 across, CH2 up.
         constexpr int x = TraceColumn::Ch1X, y = TraceColumn::Ch1Y;
         for (int k = 1; k <= m_prog.ValidPoints; ++k) {
@@ -481,7 +402,7 @@ void ScopeAcquisition::processSpectrumRecord() {
     spectrum.RealFFT(spectrum.FFTRecord, spectrum.FFT_Re, spectrum.FFT_Im, Spectrum::kPoints, m_prog.FFTFilterVal);
 
     SpectrumSettings settings;
-    settings.AcqCount = acqCountValue();
+    settings.AcqCount = m_acquisitionCount;
     settings.FFTDisplayVal = m_prog.FFTDisplayVal;
     settings.FFTScaleVal = m_prog.FFTScaleVal;
     settings.VectorAverage = m_prog.FFTSetupPanel.VectorAverage.Checked();
@@ -501,8 +422,8 @@ void ScopeAcquisition::finishRecord() {
         RedrawPending = false;
         p.UpdatePlot();
     }
-    const int count = std::min(static_cast<int>(acqCountValue()) + 1, s.recordsAveraged);
-    p.AcqCount.setCaption(std::to_string(count));
+    const int count = std::min(m_acquisitionCount + 1, s.recordsAveraged);
+    setAcquisitionCount(count);
 
     if (p.ShowChan[2].Checked() && s.spectrumChannel == 1) {
         s.spectrumChannel = 2;

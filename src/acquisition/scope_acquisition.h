@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include "util/one_based.h"
+#include "acquisition/settings_sender.h"
+#include "settings/instrument_settings.h"
 
 namespace quarnix {
 
@@ -13,7 +15,7 @@ class MainPanel;
 
 // Scope-mode acquisition: the Run, Stop and Clear buttons, the averaging list, the frame-rate
 // timer, and the loop that runs inside the Run handler. Before every record the loop pushes the
-// changed settings to the instrument (FrontEnd, SetTimeBase), arms it, polls until the record is
+// changed settings to the instrument (SettingsSender), arms it, polls until the record is
 // complete, reads it in four blocks, converts, aligns and averages it into TraceData (or hands it
 // to the spectrum display) and redraws. Every wait yields, so Stop and any control handler run
 // between two steps; the loop re-reads ScanRunning and the controls after each.
@@ -42,44 +44,24 @@ public:
     // may send its command at once there; elsewhere Stop's command waits until the loop has left.
     void SetLoopAtSafePoint(bool safe) { m_atSafePoint = safe; }
 
+    // Records in the running average since it was last cleared; AcqCount shows it.
+    int AcquisitionCount() const { return m_acquisitionCount; }
+
     // The next finished record must be drawn at once.
     bool RedrawPending = false;
     // Records completed since the last frame-rate tick.
     int FrameCount = 0;
 
 private:
-    // The loop's memory of what the instrument was last sent, reset at every Run.
     struct LoopState {
-        OneBasedArray<int> AmpGain_old{2, -1};
-        OneBasedArray<int> Coupling_old{2, -1};
-        OneBasedArray<int> Offset_old{2, -1};
-        OneBasedArray<int> Probe_old{2, -1};
-        // Gain, probe and coupling list indices of the previous pass, per channel.
-        OneBasedArray<int> lastGain{2, -1};
-        OneBasedArray<int> lastProbe{2, -1};
-        OneBasedArray<int> lastCoupling{2, -1};
-        OneBasedArray<double> ScaleFactorY{2, 0.0};
-        int TriggerPol_old = -1;
-        int TriggerSource_old = -1;
-        int TriggerLevel_old = -1;
-        int TriggerHoldoff_old = -1;
-        int Delay_old = -1;
-        int NoiseReject_old = -1;
-        int lastTimeBase = 1000;
-        int lastXY = -1;
-        int lastFFT = -1;
-        int lastPreTrigger = -1;
-        int lastPosition = -1;
-        int lastPrescaler = -1;
-        int lastPeriod = -1;
-        int lastFreq = -1;
-        int lastDuty = -1;
-        bool SetupChanged = true;
+        // What the instrument was last sent in this run.
+        SentSettings sent;
+        // What the traces and axes are set up for; nothing before the run's first pass.
+        std::optional<RecordMode> displayed;
         bool armPending = true;
         bool recordPending = false;
         int spectrumChannel = 0;
         int triggerPosition = 0;
-        int postTriggerCount = 0;
         int recordsAveraged = 0;
     };
 
@@ -92,11 +74,10 @@ private:
     void runLoop();
     // Waits, yielding, until a record armed at armedNs can be complete.
     void waitForSampling(std::int64_t armedNs);
-    void applyFrontEnd();
-    void UpdatePreTrigger();
+    // Sets the traces and axes up for a new time base or display mode.
     void UpdateDisplayMode();
     void applyDisplayModeControls(bool enteringXY);
-    void UpdateSignalGen();
+    void setAcquisitionCount(int count);
     // False when the record did not arrive complete (Stop or a lost link during the transfer).
     bool ReadRecord();
     void ScaleRecord();
@@ -105,12 +86,13 @@ private:
     void finishRecord();
     void leaveRun();
     bool spectrumOn() const;
-    double acqCountValue() const;
     int osctune() const;
 
     Program& m_prog;
     MainPanel& m_panel;
+    SettingsSender m_sender{m_prog, m_panel};
     LoopState m_loop;
+    int m_acquisitionCount = 0;
     bool m_loopActive = false;
     bool m_atSafePoint = false;
     // Stop was pressed inside an exchange; its command 6 goes out when the loop has left.

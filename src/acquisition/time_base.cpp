@@ -3,6 +3,7 @@
 #include <array>
 
 #include "display/main_panel.h"
+#include "link/command_codes.h"
 #include "program.h"
 #include "util/number_format.h"
 #include "util/scoped_flag.h"
@@ -183,15 +184,20 @@ double TimeBase::timebaseFactor() const {
     return factor > 0 ? factor : 1.0;
 }
 
-void TimeBase::resendTriggerPolarity() {
-    int polarityOld = -1;
-    bool setupChanged = false;
-    m_panel.FrontEnd.UpdateTriggerPolarity(polarityOld, setupChanged);
+TimeBase::DelayDivisors TimeBase::DelayDivisorsFor(int index) {
+    const DelaySplit& split = kDelaySplits[index >= 0 && index < 5 ? static_cast<std::size_t>(index) : 5];
+    return {split.coarseDiv, split.fineMod, split.fineMul};
 }
 
 void TimeBase::SetTimeBase(int index) {
-    m_prog.Link.SendCommand(24, index);
-    resendTriggerPolarity();
+    TriggerSettings trigger = m_panel.CurrentTrigger();
+    SetTimeBase(index, trigger);
+}
+
+void TimeBase::SetTimeBase(int index, TriggerSettings& trigger) {
+    m_prog.Link.SendCommand(command::kTimeBase, index);
+    // Slope and edge mode go out again for every new time base.
+    m_panel.FrontEnd.SendTriggerSlope(trigger, index);
     const std::size_t row = index >= 0 && index < 5 ? static_cast<std::size_t>(index) : 5;
     const DelaySplit& split = kDelaySplits[row];
     m_panel.DelayCoarseDiv = split.coarseDiv;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "settings/instrument_settings.h"
 
 namespace quarnix {
 
@@ -21,8 +22,18 @@ public:
     void RollMode_Click();
     void PreTriggerMode_Click();
     void ShowFullRecord_Click();
-    // Called by the scope loop when the time base or display mode changed.
+    // Sends the time base and the trigger slope again for it (whose rules `trigger` follows), and
+    // sets the sample shifts and delay divisors of the base.
+    void SetTimeBase(int index, TriggerSettings& trigger);
+    // As above for the slope the panel shows.
     void SetTimeBase(int index);
+
+    struct DelayDivisors {
+        int coarseDiv;
+        int fineMod;
+        int fineMul;
+    };
+    static DelayDivisors DelayDivisorsFor(int index);
 
 private:
     void applyScopeIndex(int index);
@@ -31,8 +42,6 @@ private:
     void applyClockCorrection();
     // The compensation window's clock correction; 1 when it holds no usable number.
     double timebaseFactor() const;
-    // Slope and edge mode go out again for every new time base.
-    void resendTriggerPolarity();
     std::vector<ui::Control*> modeControls();
 
     Program& m_prog;

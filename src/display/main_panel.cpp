@@ -226,11 +226,9 @@ void MainPanel::MenuProbeCompensation_Click() {
 }
 
 void MainPanel::sendGainWhenIdle(int channel) {
-    // A fresh "last sent" value of 0: a change to index 0 reaches the instrument with the next run.
-    int gainOld = 0;
-    double scaleFactorY = 0;
-    bool setupChanged = false;
-    FrontEnd.UpdateGain(channel, AmpGain[channel].ListIndex(), gainOld, scaleFactorY, setupChanged);
+    // Index 0 is taken for sent: it reaches the instrument with the next run.
+    const int gain = AmpGain[channel].ListIndex();
+    if (gain != 0) FrontEnd.SendGain(channel, gain);
 }
 
 bool MainPanel::measurementWindowVisible() const {

@@ -28,6 +28,7 @@
 #include "platform/ui/text_box.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/up_down.h"
+#include "settings/instrument_settings.h"
 #include "util/one_based.h"
 
 namespace quarnix {
@@ -57,6 +58,10 @@ public:
 
     // Puts every control and the shared settings into their initial state; run once by start-up.
     void Init();
+
+    // What the controls select for the instrument now (main_panel_settings.cpp).
+    InstrumentSettings CurrentSettings() const;
+    TriggerSettings CurrentTrigger() const;
 
     // ---- Plot (Plot) ----
     void UpdatePlot() { m_plot.UpdatePlot(); }
@@ -89,6 +94,7 @@ public:
     void PreTriggerMode_Click() { m_timeBase.PreTriggerMode_Click(); }
     void ShowFullRecord_Click() { m_timeBase.ShowFullRecord_Click(); }
     void SetTimeBase(int index) { m_timeBase.SetTimeBase(index); }
+    void SetTimeBase(int index, TriggerSettings& trigger) { m_timeBase.SetTimeBase(index, trigger); }
 
     // ---- Handlers of the panel's own controls ----
     void Attenuation_Click(int Index);

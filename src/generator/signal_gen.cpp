@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "program.h"
+#include "link/command_link.h"
 #include "util/number_format.h"
 
 namespace quarnix {
@@ -68,7 +68,8 @@ SignalGen::Counts SignalGen::ComputeCounts(int freqHz, int dutyPercent) {
     return {k, static_cast<int>(period), static_cast<int>(duty)};
 }
 
-SignalGen::SignalGen(Program& prog) : ui::Form("SignalGen"), m_prog(prog) {
+SignalGen::SignalGen(CommandLink& link, std::function<bool()> acquisitionRunning)
+    : ui::Form("SignalGen"), m_link(link), m_acquisitionRunning(std::move(acquisitionRunning)) {
     setUpControls();
     wireEvents();
 }
@@ -177,9 +178,9 @@ void SignalGen::UpdateFrequencyAndDuty(bool ForceUpdate) {
     }
     m_spinReady = true;
 
-    if (m_prog.MainPanel.ScanRunning && !ForceUpdate) return;
+    if (m_acquisitionRunning() && !ForceUpdate) return;
     const Counts counts = ComputeCounts(FreqVal, DutyVal);
-    CommandLink& link = m_prog.Link;
+    CommandLink& link = m_link;
     link.SendCommand(38, counts.prescaler);
     link.SendCommand(64, counts.period / 256, counts.period % 256);
     link.SendCommand(65, counts.duty / 256, counts.duty % 256);

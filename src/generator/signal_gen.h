@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/button.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/form.h"
@@ -9,7 +11,7 @@
 
 namespace quarnix {
 
-class Program;
+class CommandLink;
 
 // The signal generator window: frequency (250 Hz .. 2 MHz) and duty cycle (1 .. 99 %) of the
 // instrument's square-wave output, set with digit spinners and preset buttons, and sent as a
@@ -27,7 +29,8 @@ public:
     };
     static Counts ComputeCounts(int freqHz, int dutyPercent);
 
-    explicit SignalGen(Program& prog);
+    // acquisitionRunning tells whether a scan runs, which sends the commands itself between records.
+    SignalGen(CommandLink& link, std::function<bool()> acquisitionRunning);
 
     // Refreshes the digits and spinners and, unless a scan runs and ForceUpdate is false, sends
     // the three commands.
@@ -63,7 +66,8 @@ private:
     void stepDuty(int delta);
     void preset(int* variable, int value);
 
-    Program& m_prog;
+    CommandLink& m_link;
+    std::function<bool()> m_acquisitionRunning;
     // False while the program itself moves the spinners, so their Change handlers do nothing.
     bool m_spinReady = false;
 };

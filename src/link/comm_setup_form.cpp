@@ -1,12 +1,13 @@
 #include "link/comm_setup_form.h"
 
+#include "platform/clock.h"
 #include "platform/timing.h"
-#include "program.h"
 #include "util/number_format.h"
 
 namespace quarnix {
 
-CommSetupForm::CommSetupForm(Program& prog) : ui::Form("CommSetupForm"), m_prog(prog) {
+CommSetupForm::CommSetupForm(const int& comPortNo, Clock& clock)
+    : ui::Form("CommSetupForm"), m_comPortNo(comPortNo), m_clock(clock) {
     setCaption("Comm Setup");
     setBorderStyle(ui::BorderStyle::FixedDialog);
     setMinButton(false);
@@ -36,8 +37,8 @@ CommSetupForm::CommSetupForm(Program& prog) : ui::Form("CommSetupForm"), m_prog(
 }
 
 void CommSetupForm::showConnection() {
-    SelectPort(m_prog.ComPortNo);
-    const double ms = static_cast<double>(GetTimerResolution(m_prog.SystemClock)) / 10000.0;
+    SelectPort(m_comPortNo);
+    const double ms = static_cast<double>(GetTimerResolution(m_clock)) / 10000.0;
     TimerResolution.setCaption("System Timer Resolution: " + FormatFixed(ms, 1) + " ms");
 }
 

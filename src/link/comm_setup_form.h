@@ -9,13 +9,14 @@
 
 namespace quarnix {
 
-class Program;
+class Clock;
 
 // Shows the connection (the port the instrument answered on) and the system timer resolution.
 // There is no reconnect: its controls stay disabled.
 class CommSetupForm : public ui::Form {
 public:
-    explicit CommSetupForm(Program& prog);
+    // comPortNo is the program's port number, shown as it is at each opening.
+    CommSetupForm(const int& comPortNo, Clock& clock);
 
     ui::Frame FramePort{this, "FramePort"};
     ui::OptionButton CommAuto{&FramePort, "CommAuto"};
@@ -31,7 +32,8 @@ private:
     // The port in the list and the timer resolution.
     void showConnection();
 
-    Program& m_prog;
+    const int& m_comPortNo;
+    Clock& m_clock;
 };
 
 }  // namespace quarnix

@@ -1,10 +1,10 @@
 #include "link/startup_screen.h"
 
-#include "program.h"
+#include "platform/event_queue.h"
 
 namespace quarnix {
 
-StartupScreen::StartupScreen(Program& prog) : ui::Form("StartupScreen"), m_prog(prog) {
+StartupScreen::StartupScreen(EventQueue& events) : ui::Form("StartupScreen"), m_events(events) {
     setCaption("Quarnix II");
     setBorderStyle(ui::BorderStyle::None);
     setShowInTaskbar(false);
@@ -22,7 +22,7 @@ StartupScreen::StartupScreen(Program& prog) : ui::Form("StartupScreen"), m_prog(
 
 void StartupScreen::SetStatus(const std::string& text) {
     Message.setCaption(text);
-    m_prog.Events.Yield();
+    m_events.Yield();
 }
 
 }  // namespace quarnix

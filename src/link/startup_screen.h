@@ -5,12 +5,12 @@
 
 namespace quarnix {
 
-class Program;
+class EventQueue;
 
 // The splash window shown while the program finds the instrument; Message tells the step.
 class StartupScreen : public ui::Form {
 public:
-    explicit StartupScreen(Program& prog);
+    explicit StartupScreen(EventQueue& events);
 
     ui::Label Title{this, "Title"};
     ui::Label Message{this, "Message"};
@@ -19,7 +19,7 @@ public:
     void SetStatus(const std::string& text);
 
 private:
-    Program& m_prog;
+    EventQueue& m_events;
 };
 
 }  // namespace quarnix

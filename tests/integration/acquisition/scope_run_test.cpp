@@ -123,6 +123,7 @@ public:
             if (frame[0] != 9) return;
             if (m_arms > 0) Shown.push_back(test->meanVolts());
             Counts.push_back(m_rig.prog().MainPanel.AcqCount.Caption());
+            if (OverwriteCountLabel) m_rig.prog().MainPanel.AcqCount.setCaption("---");
             const double level = m_levels[std::min(m_arms, m_levels.size() - 1)];
             m_rig.port.instrument().attach(1, ProbeInput{SignalSource::dc(level), 1.0, true});
             ++m_arms;
@@ -134,6 +135,8 @@ public:
     std::vector<double> Shown;
     std::vector<std::string> Counts;
     std::size_t StopAtArm = 0;
+    // The label only shows the count; what else it says must not reach the average.
+    bool OverwriteCountLabel = false;
 
 private:
     test::EmulatorRig& m_rig;
@@ -156,6 +159,24 @@ TEST_F(ScopeRunTest, Avg5SingleShotReplacesThenAveragesWithFallingWeights) {
     ASSERT_EQ(dc.Shown.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(dc.Shown[i], expected[i], 0.012) << "record " << i + 1;
+}
+
+TEST_F(ScopeRunTest, TheAveragingCountIsTheLoopsNotTheLabels) {
+    start();
+    panel().AmpGain[1].setListIndex(2);
+    SteppedDC dc(this, rig(), {0.4, -0.2, 0.6});
+    dc.OverwriteCountLabel = true;
+    runSingle(2);
+    ASSERT_EQ(dc.Arms(), 5u);
+    dc.Shown.push_back(meanVolts());
+    EXPECT_EQ(panel().AcqCount.Caption(), "5");
+    EXPECT_EQ(panel().ScopeAcquisition.AcquisitionCount(), 5);
+    // 0.6 from the third record on: 1/2, 2/3 : 1/3, 3/4 : 1/4 of it.
+    const double a3 = (-0.2 + 0.6) / 2, a4 = a3 * 2 / 3 + 0.6 / 3, a5 = a4 * 3 / 4 + 0.6 / 4;
+    ASSERT_EQ(dc.Shown.size(), 5u);
+    EXPECT_NEAR(dc.Shown[2], a3, 0.012);
+    EXPECT_NEAR(dc.Shown[3], a4, 0.012);
+    EXPECT_NEAR(dc.Shown[4], a5, 0.012);
 }
 
 TEST_F(ScopeRunTest, ContinuousAvg10SettlesToWeightOneTenth) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "acquisition/settings_sender.h"
 #include "support/program_rig.h"
 
 namespace quarnix {
@@ -10,7 +13,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Frames = std::vector<Bytes>;
 
-// The front end against a peer that acks every frame; tests read the frames sent since a mark.
+// The front end and the settings sender against a peer that acks every frame; tests read the
+// frames sent since a mark.
 class FrontEndTest : public ::testing::Test {
 protected:
     FrontEndTest() {
@@ -43,37 +47,69 @@ protected:
         m_mark = port.Frames().size();
         return out;
     }
+    // One pass of the scope loop's sending: the frames it sends for the controls as they are.
+    Frames sendChanges() {
+        sent();
+        fe.UpdateCouplingIndex();
+        changed = sender.SendChanges(panel.CurrentSettings(), record);
+        return sent();
+    }
 
     test::ProgramRig rig;
     test::ScriptedPort& port = *rig.scriptedPort();
     Program& prog = rig.prog();
     MainPanel& panel = prog.MainPanel;
     FrontEnd& fe = panel.FrontEnd;
+    SettingsSender sender{prog, panel};
+    SentSettings record;
     bool changed = false;
 
 private:
     std::size_t m_mark = 0;
 };
 
-TEST_F(FrontEndTest, TriggerLevelIsSentUpsideDownAndOnlyOnChange) {
+TEST_F(FrontEndTest, EachChangedSettingSendsItsOwnFramesAndNothingElse) {
+    prog.DACZeroTable(1, 3, 0) = 2048;
+    prog.OffsetStepTable(1, 3, 0) = 0.1;
+    prog.DACZeroTable(1, 3, 1) = 1000;
+    prog.DACZeroTable(2, 5, 0) = 3000;
+    panel.Holdoff.setListIndex(0);
+    sendChanges();
+    ASSERT_TRUE(changed) << "the first pass sends everything";
     struct Case {
-        int bar;
-        Bytes frame;
+        const char* change;
+        std::function<void()> action;
+        Frames frames;
+        bool setupChanged;
     };
-    for (const Case& c : {Case{0, {51, 3, 255}}, Case{1023, {51, 0, 0}}, Case{500, {51, 2, 11}}}) {
-        int old = -1;
-        changed = false;
-        panel.TriggerLevel.setValue(c.bar);
-        sent();
-        fe.UpdateTriggerLevel(old, changed);
-        EXPECT_EQ(sent(), (Frames{{6}, c.frame})) << c.bar;
-        EXPECT_TRUE(changed);
-        EXPECT_EQ(old, c.bar);
-        changed = false;
-        fe.UpdateTriggerLevel(old, changed);
-        EXPECT_TRUE(sent().empty());
-        EXPECT_FALSE(changed);
+    const Case cases[] = {
+        {"nothing", [] {}, {}, false},
+        {"trigger level at the top", [&] { panel.TriggerLevel.setValue(0); }, {{6}, {51, 3, 255}}, true},
+        {"trigger level at the bottom", [&] { panel.TriggerLevel.setValue(1023); }, {{6}, {51, 0, 0}}, true},
+        {"trigger level in between", [&] { panel.TriggerLevel.setValue(500); }, {{6}, {51, 2, 11}}, true},
+        {"offset of CH1", [&] { panel.Offset[1].setValue(17000); }, {{6}, {54, 24, 100}}, true},
+        // Another table row: the offset DAC word goes out again although the bar did not move.
+        {"gain of CH2", [&] { panel.AmpGain[2].setListIndex(5); }, {{6}, {52, 2, 5}, {6}, {54, 155, 184}}, true},
+        {"probe of CH1", [&] { panel.Attenuation[1].setListIndex(1); }, {{6}, {54, 19, 232}}, true},
+        {"coupling of CH1", [&] { panel.Coupling[1].setListIndex(1); }, {{6}, {66, 1, 0}, {6}, {54, 19, 232}}, true},
+        {"source CH2", [&] { panel.TriggerCH2.setValue(true); }, {{6}, {21, 2}}, true},
+        {"falling slope", [&] { panel.TriggerFalling.setValue(true); }, {{6}, {22, 1}, {41, 3}}, true},
+        {"noise reject off", [&] { panel.NoiseReject.setChecked(false); }, {{6}, {25, 0}}, true},
+        {"holdoff", [&] { panel.Holdoff.setListIndex(1); }, {{6}}, true},
+        {"delay", [&] { panel.Delay.setValue(1234); }, {{6}, {59, 4, 210}, {26, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        c.action();
+        EXPECT_EQ(sendChanges(), c.frames) << c.change;
+        EXPECT_EQ(changed, c.setupChanged) << c.change;
+        EXPECT_TRUE(sendChanges().empty()) << c.change << " goes out once";
     }
+    // The generator's own three frames, and no re-arm for them.
+    prog.SignalGen.FreqVal = 1000;
+    const Frames generator = sendChanges();
+    ASSERT_EQ(generator.size(), 3u);
+    EXPECT_EQ((Bytes{generator[0][0], generator[1][0], generator[2][0]}), (Bytes{38, 64, 65}));
+    EXPECT_FALSE(changed);
 }
 
 TEST_F(FrontEndTest, OffsetDACCodeComesFromTheTablesRoundedAndClamped) {
@@ -94,13 +130,11 @@ TEST_F(FrontEndTest, OffsetDACCodeComesFromTheTablesRoundedAndClamped) {
         {2, 32000, {54, 144 + 15, 255}},  // 5248 would reach the control bits: 4095
     };
     for (const Case& c : cases) {
-        int old = -1;
         panel.Offset[c.channel].setValue(c.offset);
         sent();
         fe.UpdateCouplingIndex();
-        fe.UpdateOffset(c.channel, old, changed);
+        fe.SendOffset(c.channel, panel.CurrentSettings().channel(c.channel).offsetCode);
         EXPECT_EQ(sent(), (Frames{{6}, c.frame})) << c.channel << " " << c.offset;
-        EXPECT_EQ(old, c.offset);
     }
 }
 
@@ -114,6 +148,7 @@ TEST_F(FrontEndTest, OffsetTableFollowsGainAndProbeAlsoInAC) {
     EXPECT_EQ(fe.AttenIndex[1], 1);
     EXPECT_EQ(fe.CouplingIndex[1], 3);
     EXPECT_EQ(fe.OffsetDACCode(1), 1000);
+    EXPECT_EQ(panel.CurrentSettings().channel(1).offsetCode, 1000);
     panel.Coupling[1].setListIndex(0);
     fe.UpdateCouplingIndex();
     EXPECT_EQ(fe.CouplingIndex[1], 1);
@@ -129,18 +164,16 @@ TEST_F(FrontEndTest, SetDACRawRefusesAnIllegalChannel) {
 
 TEST_F(FrontEndTest, BothAtAnEquivalentTimeBaseTurnsIntoRisingOverTwoPasses) {
     prog.TimeBaseIndex = 0;
+    sendChanges();
     panel.TriggerBoth.setValue(true);
-    int old = -1;
-    fe.UpdateTriggerPolarity(old, changed);
-    EXPECT_EQ(sent(), (Frames{{6}, {22, 0}, {41, 5}}));
+    // Selecting "Both" switched noise rejection off.
+    EXPECT_EQ(sendChanges(), (Frames{{6}, {22, 0}, {41, 5}, {6}, {25, 0}}));
     EXPECT_TRUE(panel.TriggerRising.Value());
     EXPECT_FALSE(panel.TriggerBoth.Enabled());
     EXPECT_TRUE(panel.NoiseReject.Enabled());
-    EXPECT_EQ(old, 4);
-    fe.UpdateTriggerPolarity(old, changed);
-    EXPECT_EQ(sent(), (Frames{{6}, {22, 0}, {41, 5}}));
-    fe.UpdateTriggerPolarity(old, changed);
-    EXPECT_TRUE(sent().empty());
+    // "Both" was noted as sent, so the settled choice goes out once more.
+    EXPECT_EQ(sendChanges(), (Frames{{6}, {22, 0}, {41, 5}}));
+    EXPECT_TRUE(sendChanges().empty());
 }
 
 TEST_F(FrontEndTest, EdgeModeAtRealTimeBases) {
@@ -153,42 +186,29 @@ TEST_F(FrontEndTest, EdgeModeAtRealTimeBases) {
     const Case cases[] = {{&panel.TriggerBoth, {{6}, {22, 1}, {41, 1}}, false},
                           {&panel.TriggerFalling, {{6}, {22, 1}, {41, 3}}, true},
                           {&panel.TriggerRising, {{6}, {22, 0}, {41, 3}}, true}};
-    int old = -1;
     for (const Case& c : cases) {
         c.slope->setValue(true);
         sent();
-        fe.UpdateTriggerPolarity(old, changed);
+        TriggerSettings trigger = panel.CurrentTrigger();
+        fe.SendTriggerSlope(trigger, prog.TimeBaseIndex);
         EXPECT_EQ(sent(), c.frames) << c.slope->Name();
         EXPECT_EQ(panel.NoiseReject.Enabled(), c.noiseRejectEnabled) << c.slope->Name();
+        EXPECT_EQ(trigger.noiseReject, panel.NoiseReject.Value()) << c.slope->Name();
     }
     EXPECT_FALSE(panel.NoiseReject.Checked()) << "Both unchecks noise reject";
     EXPECT_TRUE(panel.TriggerBoth.Enabled());
 }
 
-TEST_F(FrontEndTest, SourceNoiseRejectGainAndCoupling) {
-    int source = -1, noise = -1, gain = -1, coupling = -1;
-    double scale = 0;
+TEST_F(FrontEndTest, GainCouplingAndScaleFactor) {
     prog.GainCorrection = 1.02;
-    panel.TriggerAuto.setValue(true);
-    fe.UpdateTriggerSource(source, changed);
-    EXPECT_EQ(sent(), (Frames{{6}, {21, 0}}));
-    panel.TriggerCH2.setValue(true);
-    fe.UpdateTriggerSource(source, changed);
-    EXPECT_EQ(sent(), (Frames{{6}, {21, 2}}));
-
-    panel.NoiseReject.setChecked(true);
-    fe.UpdateNoiseReject(noise, changed);
-    EXPECT_EQ(sent(), (Frames{{6}, {25, 1}}));
-
-    fe.UpdateGain(2, 5, gain, scale, changed);
+    EXPECT_TRUE(fe.SendGain(2, 5));
     EXPECT_EQ(sent(), (Frames{{6}, {52, 2, 5}}));
-    EXPECT_DOUBLE_EQ(scale, 100 / 231.8181 / 1.02);
-    fe.UpdateGain(2, -1, gain, scale, changed);
+    EXPECT_DOUBLE_EQ(fe.ScaleFactorY(), 100 / 231.8181 / 1.02);
+    EXPECT_FALSE(fe.SendGain(2, -1));
     EXPECT_TRUE(sent().empty()) << "no selection has no gain to send";
-
-    fe.UpdateCoupling(1, 1, coupling, changed);
+    fe.SendCoupling(1, 1);
     EXPECT_EQ(sent(), (Frames{{6}, {66, 1, 0}}));
-    fe.UpdateCoupling(1, 0, coupling, changed);
+    fe.SendCoupling(1, 0);
     EXPECT_EQ(sent(), (Frames{{6}, {66, 1, 1}}));
 }
 
@@ -204,47 +224,41 @@ TEST_F(FrontEndTest, GainListSendsItsGainAtOnceOnlyWhileIdle) {
 
 TEST_F(FrontEndTest, DelaySplitsByTheTimeBaseDivisors) {
     struct Case {
-        int coarseDiv, fineMod, fineMul, value;
-        Frames frames;
+        int timeBase, value;
+        Bytes coarse, fine;
     };
-    const Case cases[] = {{25, 50, 1, 1234, {{6}, {59, 0, 49}, {26, 34}}},
-                          {5, 5, 10, 1234, {{6}, {59, 0, 246}, {26, 40}}},
-                          {1, 1, 0, 1234, {{6}, {59, 4, 210}, {26, 0}}}};
+    // Divisors 25/50/1 at index 0, 5/5/10 at 3, 1/1/0 from 5 on.
+    const Case cases[] = {
+        {0, 1234, {59, 0, 49}, {26, 34}}, {3, 1234, {59, 0, 246}, {26, 40}}, {8, 1234, {59, 4, 210}, {26, 0}}};
     for (const Case& c : cases) {
-        panel.DelayCoarseDiv = c.coarseDiv;
-        panel.DelayFineMod = c.fineMod;
-        panel.DelayFineMul = c.fineMul;
+        prog.TimeBaseIndex = c.timeBase;
         panel.Delay.setValue(c.value);
-        int old = -1;
+        const TimingSettings t = panel.CurrentSettings().timing;
         sent();
-        fe.UpdateDelay(old, changed);
-        EXPECT_EQ(sent(), c.frames) << c.coarseDiv;
+        fe.SendDelay(t.coarseDelay, t.fineDelay);
+        EXPECT_EQ(sent(), (Frames{{6}, c.coarse, c.fine})) << c.timeBase;
     }
 }
 
-TEST_F(FrontEndTest, HoldoffOnlyRestartsTheAcquisition) {
+TEST_F(FrontEndTest, HoldoffTextInMicroseconds) {
     struct Case {
         int index, microseconds;
     };
-    int old = -1;
     for (const Case& c : {Case{0, 250}, Case{1, 10000}, Case{2, 2000000}}) {
         panel.Holdoff.setListIndex(c.index);
         EXPECT_EQ(fe.HoldoffMicroseconds(), c.microseconds);
-        sent();
-        fe.UpdateTriggerHoldoff(old, changed);
-        EXPECT_EQ(sent(), (Frames{{6}}));
-        EXPECT_EQ(old, c.microseconds);
+        EXPECT_EQ(panel.CurrentTrigger().holdoffMicroseconds, c.microseconds);
     }
 }
 
-TEST_F(FrontEndTest, WithoutAnInstrumentOldValuesStillFollow) {
+TEST_F(FrontEndTest, WithoutAnInstrumentWhatWasSentStillFollows) {
     port.Close();
-    int old = -1;
     panel.TriggerLevel.setValue(10);
-    fe.UpdateTriggerLevel(old, changed);
-    EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(old, 10);
+    EXPECT_TRUE(sendChanges().empty());
     EXPECT_TRUE(changed);
+    EXPECT_EQ(record.level, 10);
+    EXPECT_TRUE(sendChanges().empty());
+    EXPECT_FALSE(changed);
 }
 
 }  // namespace
