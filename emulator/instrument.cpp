@@ -36,6 +36,13 @@ Instrument::Instrument(InstrumentConfig config)
     if (!m_eeprom) m_eeprom.emplace(initial);
 }
 
+void Instrument::powerCycle() {
+    m_armed = false;
+    m_roll.stop();
+    m_pending.clear();
+    m_output.clear();
+}
+
 void Instrument::report(const std::string& message) const {
     if (m_config.log)
         m_config.log(message);

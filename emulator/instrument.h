@@ -61,6 +61,12 @@ public:
 
     bool linkDead() const { return m_faults.linkDead(); }
     bool muted() const { return m_faults.muted(); }
+    // Faults brought on while it runs (see OutputFaults).
+    void muteNow() { m_faults.muteNow(); }
+    void dieAfterMoreBytes(std::int64_t bytes) { m_faults.dieAfterMoreBytes(bytes); }
+    // Power lost and back (the USB cable pulled and plugged in again): acquisition and roll stream
+    // stop, a frame half received and output not yet sent are gone; the memory keeps its record.
+    void powerCycle();
     // Why the EEPROM file could not be used (the memory then lives in RAM only).
     const std::string& setupError() const { return m_setupError; }
 

@@ -7,19 +7,86 @@
 #include <string>
 #include <vector>
 
+#include "emulator/control_channel.h"
+#include "emulator/control_command.h"
 #include "emulator/options.h"
 #include "emulator/pty_server.h"
 
 namespace {
 
+using namespace quarnix::emulator;
+
 volatile int g_stopRequested = 0;
 
 void requestStop(int) { g_stopRequested = 1; }
 
+// Points the symbolic link at the device in one step, so a client never finds it missing or stale.
+bool pointLink(const std::string& link, const std::string& device) {
+    const std::string fresh = link + ".new";
+    ::unlink(fresh.c_str());
+    return ::symlink(device.c_str(), fresh.c_str()) == 0 && ::rename(fresh.c_str(), link.c_str()) == 0;
+}
+
+void announce(const PtyServer& server) {
+    std::cout << "quarnix-emulator: serving on " << server.devicePath() << std::endl;
+}
+
+// What the control channel asks for, in the order it arrives.
+class Controller {
+public:
+    Controller(PtyServer& server, Instrument& instrument, EmulatorOptions& options)
+        : m_server(server), m_instrument(instrument), m_options(options) {}
+
+    void run(const std::string& line) {
+        const ControlCommand command = parseControlLine(line);
+        switch (command.kind) {
+            case ControlCommand::Kind::Empty:
+                return;
+            case ControlCommand::Kind::Invalid:
+                return complain(command.error);
+            case ControlCommand::Kind::Unplug:
+                return unplug();
+            case ControlCommand::Kind::Replug:
+                return replug();
+            case ControlCommand::Kind::Set:
+                return set(command);
+        }
+    }
+
+private:
+    void complain(const std::string& error) { std::cerr << "quarnix-emulator: control: " << error << std::endl; }
+
+    void unplug() {
+        if (!m_server.plugged()) return complain("already unplugged");
+        m_server.unplug();
+        if (!m_options.linkPath.empty()) ::unlink(m_options.linkPath.c_str());
+        std::cout << "quarnix-emulator: unplugged" << std::endl;
+    }
+
+    void replug() {
+        if (m_server.plugged()) return complain("already plugged in");
+        std::string error;
+        if (!m_server.open(error)) return complain(error);
+        if (!m_options.linkPath.empty() && !pointLink(m_options.linkPath, m_server.devicePath()))
+            complain("cannot move the link " + m_options.linkPath);
+        announce(m_server);
+    }
+
+    void set(const ControlCommand& command) {
+        const std::string error = applyOption(command.option, command.value, m_options);
+        if (!error.empty()) return complain(error);
+        const int channel = command.option.back() == '1' ? 1 : 2;
+        m_instrument.attach(channel, m_options.instrument.inputs[channel - 1]);
+    }
+
+    PtyServer& m_server;
+    Instrument& m_instrument;
+    EmulatorOptions& m_options;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace quarnix::emulator;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     OptionsResult parsed = parseOptions(arguments);
     if (!parsed.options) {
@@ -54,14 +121,22 @@ int main(int argc, char** argv) {
         std::cerr << "quarnix-emulator: " << error << "\n";
         return 1;
     }
-    if (!options.linkPath.empty()) {
-        ::unlink(options.linkPath.c_str());
-        if (::symlink(server.devicePath().c_str(), options.linkPath.c_str()) != 0) {
-            std::cerr << "quarnix-emulator: cannot create the link " << options.linkPath << "\n";
-            return 1;
-        }
+    if (!options.linkPath.empty() && !pointLink(options.linkPath, server.devicePath())) {
+        std::cerr << "quarnix-emulator: cannot create the link " << options.linkPath << "\n";
+        return 1;
     }
-    std::cout << "quarnix-emulator: serving on " << server.devicePath() << std::endl;
+    ControlChannel control;
+    if (!options.controlPath.empty() && !control.open(options.controlPath, error)) {
+        std::cerr << "quarnix-emulator: " << error << "\n";
+        if (!options.linkPath.empty()) ::unlink(options.linkPath.c_str());
+        return 1;
+    }
+    Controller controller(server, instrument, options);
+    server.watch([&control] { return control.fd(); },
+                 [&] {
+                     for (const std::string& line : control.readLines()) controller.run(line);
+                 });
+    announce(server);
     server.run(g_stopRequested);
     if (instrument.linkDead()) std::cerr << "quarnix-emulator: the link died as asked" << std::endl;
     if (!options.linkPath.empty()) ::unlink(options.linkPath.c_str());

@@ -53,13 +53,14 @@ bool parseFault(const std::string& text, FaultConfig& faults) {
 
 bool takesValue(const std::string& name) {
     for (const char* known : {"--firmware", "--ch1", "--ch2", "--probe1", "--probe2", "--probe-comp", "--seed",
-                              "--eeprom", "--noise", "--latency-ms", "--fault", "--link"}) {
+                              "--eeprom", "--noise", "--latency-ms", "--fault", "--link", "--control"}) {
         if (name == known) return true;
     }
     return false;
 }
 
-// Applies one option with its value; an error text when it does not fit.
+}  // namespace
+
 std::string applyOption(const std::string& name, const std::string& value, EmulatorOptions& options) {
     InstrumentConfig& config = options.instrument;
     if (name == "--firmware") return parseFirmware(value, config) ? "" : "bad firmware version '" + value + "'";
@@ -107,10 +108,12 @@ std::string applyOption(const std::string& name, const std::string& value, Emula
         options.linkPath = value;
         return "";
     }
+    if (name == "--control") {
+        options.controlPath = value;
+        return "";
+    }
     return "unknown option '" + name + "'";
 }
-
-}  // namespace
 
 OptionsResult parseOptions(const std::vector<std::string>& arguments) {
     EmulatorOptions options;
@@ -153,10 +156,20 @@ const char* usageText() {
            "[--probe2 1|10]\n"
            "                        [--probe-comp FACTOR] [--seed N] [--eeprom FILE] [--uncalibrated] "
            "[--noise CODES]\n"
-           "                        [--latency-ms MS] [--no-pacing] [--fault KIND=N] [--link PATH] [--help]\n"
+           "                        [--latency-ms MS] [--no-pacing] [--fault KIND=N] [--link PATH] [--control PATH] "
+           "[--help]\n"
            "SOURCE := sine:FREQ:VPP[:OFFSET] | square:FREQ:VPP[:OFFSET[:DUTY]] | triangle:FREQ:VPP[:OFFSET]\n"
            "        | dc:VOLTS | noise:VRMS | cal | SOURCE+SOURCE        (FREQ takes k and M suffixes, DUTY in %)\n"
            "KIND   := die-after-bytes | mute-after-commands | garbage-per-mille | drop-per-mille\n"
+           "--link PATH     a symbolic link at PATH to the pseudo-terminal served\n"
+           "--control PATH  reads commands, one a line, from the FIFO at PATH (made when there is nothing at PATH)\n"
+           "                or from the Unix socket listening at PATH:\n"
+           "                  unplug                  the cable is pulled: the client sees a hang-up, then the\n"
+           "                                          device (and the --link symlink) is gone\n"
+           "                  replug                  plugged in again, served on a new pseudo-terminal; the\n"
+           "                                          --link symlink moves there and the new path is printed\n"
+           "                  set ch1|ch2 SOURCE      attaches another signal to an input\n"
+           "                  set probe1|probe2 1|10  another probe on an input\n"
            "Defaults: --firmware 1.7 --ch1 sine:1k:2 --ch2 cal --probe1 1 --probe2 1 --seed 1 --noise 0.3 "
            "--latency-ms 2\n";
 }

@@ -14,6 +14,7 @@ struct EmulatorOptions {
     InstrumentConfig instrument;
     WireTiming timing;
     std::string linkPath;
+    std::string controlPath;
     bool help = false;
 };
 
@@ -23,6 +24,9 @@ struct OptionsResult {
 };
 
 OptionsResult parseOptions(const std::vector<std::string>& arguments);
+// Applies one option that takes a value ("--ch1", "sine:1k:2"); an error text when it does not fit.
+// The control channel changes what is attached through it, so both take the same grammar.
+std::string applyOption(const std::string& name, const std::string& value, EmulatorOptions& options);
 const char* usageText();
 
 }  // namespace quarnix::emulator

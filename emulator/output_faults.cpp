@@ -1,8 +1,15 @@
 #include "emulator/output_faults.h"
 
+#include <algorithm>
+
 namespace quarnix::emulator {
 
 OutputFaults::OutputFaults(FaultConfig config, std::uint64_t seed) : m_config(config), m_random(seed ^ 0xFA017ull) {}
+
+void OutputFaults::dieAfterMoreBytes(std::int64_t bytes) {
+    m_config.dieAfterBytes = m_sent + std::max<std::int64_t>(bytes, 0);
+    if (bytes <= 0) m_dead = true;
+}
 
 bool OutputFaults::acceptCommand() {
     if (m_muted) return false;

@@ -23,6 +23,10 @@ public:
     // Counts a command; false once the firmware is hung.
     bool acceptCommand();
     std::vector<std::uint8_t> filter(const std::vector<std::uint8_t>& bytes);
+    // Faults that start now, while the instrument runs: the firmware hangs; the link dies once
+    // `bytes` more were sent.
+    void muteNow() { m_muted = true; }
+    void dieAfterMoreBytes(std::int64_t bytes);
     bool linkDead() const { return m_dead; }
     bool muted() const { return m_muted; }
     const FaultConfig& config() const { return m_config; }

@@ -39,6 +39,21 @@ PtyServer::~PtyServer() {
     if (m_master >= 0) ::close(m_master);
 }
 
+void PtyServer::unplug() {
+    if (m_slave >= 0) ::close(m_slave);
+    if (m_master >= 0) ::close(m_master);
+    m_slave = -1;
+    m_master = -1;
+    m_devicePath.clear();
+    m_pacer.clear();
+    m_instrument.powerCycle();
+}
+
+void PtyServer::watch(std::function<int()> fd, std::function<void()> onReadable) {
+    m_watchedFd = std::move(fd);
+    m_onWatched = std::move(onReadable);
+}
+
 bool PtyServer::open(std::string& error) {
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
@@ -56,7 +71,7 @@ bool PtyServer::open(std::string& error) {
         error = std::string("cannot set up ") + name + ": " + std::strerror(errno);
         return false;
     }
-    m_startNs = steadyNs();
+    if (m_startNs == 0) m_startNs = steadyNs();
     return true;
 }
 
@@ -95,6 +110,15 @@ void PtyServer::run(const volatile int& stopRequested) {
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
     while (!stopRequested) {
+        const int watched = m_watchedFd ? m_watchedFd() : -1;
+        if (!plugged()) {
+            // Nothing to serve: only the control channel (or a stop signal) can change that.
+            pollfd fd{watched, POLLIN, 0};
+            timespec timeout{0, 200'000'000};
+            if (ppoll(&fd, watched >= 0 ? 1 : 0, &timeout, &waitMask) > 0 && (fd.revents & (POLLIN | POLLHUP)))
+                m_onWatched();
+            continue;
+        }
         std::int64_t now = nowNs();
         writeDue(now);
         if (m_instrument.linkDead() && m_pacer.empty()) {
@@ -107,10 +131,11 @@ void PtyServer::run(const volatile int& stopRequested) {
         if (auto roll = m_instrument.nextOutputNs()) next = next ? std::min(*next, *roll) : *roll;
         std::int64_t wait = 200'000'000;
         if (next) wait = std::clamp(*next - now, std::int64_t{0}, wait);
-        pollfd fd{m_master, POLLIN, 0};
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {watched, POLLIN, 0}};
         timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-        int ready = ppoll(&fd, 1, &timeout, &waitMask);
-        if (ready > 0 && (fd.revents & POLLIN)) readClient(nowNs());
+        int ready = ppoll(fds, watched >= 0 ? 2 : 1, &timeout, &waitMask);
+        if (ready > 0 && (fds[0].revents & POLLIN)) readClient(nowNs());
+        if (ready > 0 && watched >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) m_onWatched();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "emulator/instrument.h"
@@ -20,6 +21,14 @@ public:
     // Creates the pseudo-terminal; false with `error` set when that fails.
     bool open(std::string& error);
     const std::string& devicePath() const { return m_devicePath; }
+    // The cable is pulled: both sides of the pseudo-terminal close, so the client sees a hang-up
+    // and the device disappears; the instrument loses power. open() plugs it in again, on a new
+    // pseudo-terminal.
+    void unplug();
+    bool plugged() const { return m_master >= 0; }
+    // A descriptor the server also waits on (the control channel), and what to do when it is
+    // readable; called with fd() of the channel each pass, so -1 switches it off.
+    void watch(std::function<int()> fd, std::function<void()> onReadable);
     // Runs until `stopRequested` becomes non-zero or the link dies. Signals meant to stop the server
     // must be blocked by the caller; they are let through only while the server waits.
     void run(const volatile int& stopRequested);
@@ -35,6 +44,8 @@ private:
     int m_slave = -1;
     std::string m_devicePath;
     std::int64_t m_startNs = 0;
+    std::function<int()> m_watchedFd;
+    std::function<void()> m_onWatched;
 };
 
 }  // namespace quarnix::emulator

@@ -15,6 +15,7 @@
 #include "generator/signal_gen.h"
 #include "link/comm_setup_form.h"
 #include "link/command_link.h"
+#include "link/connection_doctor.h"
 #include "link/startup_screen.h"
 #include "platform/clock.h"
 #include "platform/device_finder.h"
@@ -129,12 +130,14 @@ public:
     std::string LogFileName;
 
     // The command link to the instrument.
-    CommandLink Link{*this};
+    CommandLink Link{Port, SystemClock, Events};
+    // Tells why a device that may be the instrument cannot be opened.
+    ConnectionDoctor Doctor{Dlg};
 
     // Windows. Constructed after the state above, in this order; a window's constructor must
     // not call into the windows declared after it.
     quarnix::StartupScreen StartupScreen{Events};
-    quarnix::CommSetupForm CommSetupForm{ComPortNo, SystemClock};
+    quarnix::CommSetupForm CommSetupForm{ComPortNo, SystemClock, Devices, Link};
     quarnix::frmAbout frmAbout{*this};
     quarnix::LevelCompensation LevelCompensation{*this};
     quarnix::SignalGen SignalGen{Link, [this] { return MainPanel.ScanRunning; }};

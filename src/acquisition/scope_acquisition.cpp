@@ -50,8 +50,9 @@ int ScopeAcquisition::osctune() const { return m_prog.LevelCompensation.GetOsctu
 // ---- Handlers ----
 
 void ScopeAcquisition::RunScan_Click() {
-    // Run is disabled while a run is on; a click raised from code must not nest a second loop.
-    if (m_panel.ScanRunning) return;
+    // Run is disabled while a run is on; a click raised from code must not nest a second loop. Without
+    // an instrument (Run is disabled then too) a loop would only spin on a closed port.
+    if (m_panel.ScanRunning || !m_prog.Port.IsOpen()) return;
     m_panel.Plot_Display.setVisible(true);
     m_prog.Link.SendCommand(kOscillatorTuning, osctune());
     if (!m_panel.RollMode.Value()) return RunScan_ScopeMode();
@@ -174,7 +175,8 @@ void ScopeAcquisition::runLoop() {
         if (n > 0) m_loop.recordsAveraged = n;
         m_loop.armPending = true;
         bool ready = false;
-        while (!ready && m_panel.ScanRunning) ready = pollPass();
+        while (!ready && m_panel.ScanRunning && m_prog.Port.IsOpen()) ready = pollPass();
+        if (!m_prog.Port.IsOpen()) m_panel.ScanRunning = false;
         if (!m_panel.ScanRunning) return leaveRun();
 
         m_loop.triggerPosition = static_cast<int>(RoundHalfEven(m_prog.Link.ReadWord() / 2.0));
@@ -312,7 +314,7 @@ bool ScopeAcquisition::ReadRecord() {
     const bool spectrum = spectrumOn();
     OverRange limits[3];
     for (int i = 0; i < kBlocks; ++i) {
-        const std::vector<std::uint8_t> block = link.ReadString(blockBytes);
+        const std::vector<std::uint8_t> block = link.ReadString(blockBytes, [this] { return !m_panel.ScanRunning; });
         if (!m_panel.ScanRunning) return false;
         // The instrument sends the next block while this one is decoded.
         if (i < kBlocks - 1) link.SendCommand(kNextBlock + i, blockLength);

@@ -43,6 +43,8 @@ public:
     // The roll loop marks its own yields and waits, where no exchange of it is open, so that Stop
     // may send its command at once there; elsewhere Stop's command waits until the loop has left.
     void SetLoopAtSafePoint(bool safe) { m_atSafePoint = safe; }
+    // A scope or roll loop is running (or leaving).
+    bool LoopActive() const { return m_loopActive; }
 
     // Records in the running average since it was last cleared; AcqCount shows it.
     int AcquisitionCount() const { return m_acquisitionCount; }

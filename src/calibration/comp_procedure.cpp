@@ -52,7 +52,7 @@ double CompProcedure::StoredAverageGain(double gain1, double gain2) {
 
 bool CompProcedure::Start() {
     // The measurement yields while it waits for readings; a second press must not start another.
-    if (m_running) return false;
+    if (m_running || m_window.RefuseWithoutInstrument()) return false;
     m_running = true;
     const bool completed = run();
     m_running = false;
@@ -100,7 +100,8 @@ void CompProcedure::advanceProgress() {
 void CompProcedure::settle(int milliseconds) {
     Clock& clock = m_prog.SystemClock;
     const std::int64_t deadline = clock.NowNanoseconds() + std::int64_t{milliseconds} * 1'000'000;
-    for (std::int64_t now = clock.NowNanoseconds(); now < deadline; now = clock.NowNanoseconds()) {
+    // A link lost meanwhile ends the run at its next command; no need to wait for the settling.
+    for (std::int64_t now = clock.NowNanoseconds(); now < deadline && !linkLost(); now = clock.NowNanoseconds()) {
         const auto remaining = static_cast<int>((deadline - now + 999'999) / 1'000'000);
         m_prog.Events.WaitForEvents(std::min(remaining, kSettleSliceMilliseconds));
     }

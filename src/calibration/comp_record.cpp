@@ -132,7 +132,7 @@ void LevelCompensation::ApplyCompRecord() {
 }
 
 bool LevelCompensation::LoadValues() {
-    if (!m_prog.Port.IsOpen()) return false;
+    if (RefuseWithoutInstrument()) return false;
     m_prog.Dlg.SetBusy(true);
     CommandLink& link = m_prog.Link;
     link.SendCommand(10);
@@ -173,7 +173,7 @@ bool LevelCompensation::LoadValues() {
 }
 
 bool LevelCompensation::SaveValues() {
-    if (refuseZeroGainCorrAvg()) return false;
+    if (RefuseWithoutInstrument() || refuseZeroGainCorrAvg()) return false;
     if (AskForSave &&
         m_prog.Dlg.MessageBox("Do you really want to overwrite the values currently stored in the oscilloscope?",
                               MessageButtons::YesNo, kSaveTitle, MessageIcon::Question) != MessageResult::Yes)

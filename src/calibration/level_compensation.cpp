@@ -40,6 +40,18 @@ LevelCompensation::LevelCompensation(Program& prog)
     setUpControls();
     layOut();
     wireEvents();
+    m_prog.Link.AddObserver(*this);
+}
+
+void LevelCompensation::enableInstrumentActions(bool enabled) {
+    for (ui::Button* button : {&StartCompensation, &LoadValuesButton, &SaveValuesButton}) button->setEnabled(enabled);
+}
+
+bool LevelCompensation::RefuseWithoutInstrument() {
+    if (m_prog.Port.IsOpen()) return false;
+    m_prog.Dlg.MessageBox("This function is only available when the oscilloscope is connected!", MessageButtons::Ok,
+                          "Level and Timing Compnesation", MessageIcon::None);
+    return true;
 }
 
 void LevelCompensation::setUpControls() {

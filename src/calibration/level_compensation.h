@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calibration/comp_procedure.h"
+#include "link/link_observer.h"
 #include "platform/color.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
@@ -24,7 +25,8 @@ class Program;
 // instrument's 256-byte compensation record (CompRecord), loads it from and saves it to the
 // instrument, restores the defaults and rebuilds the correction tables acquisition reads.
 // The record logic lives in comp_record.cpp, the tolerance check in comp_check.cpp.
-class LevelCompensation : public ui::Form {
+// Without an instrument its Start, Load and Save buttons are disabled.
+class LevelCompensation : public ui::Form, public LinkObserver {
 public:
     using Column = ui::ControlArray<ui::TextBox, 0, 7>;
     static constexpr int kColumns = 14;
@@ -56,6 +58,12 @@ public:
     void SanityCheck_Click();
     // The guided compensation run behind "Start".
     CompProcedure& Procedure() { return m_procedure; }
+    const CompProcedure& Procedure() const { return m_procedure; }
+
+    // Refuses, telling the user, an action that needs the instrument when there is none.
+    bool RefuseWithoutInstrument();
+    void OnLinkLost() override { enableInstrumentActions(false); }
+    void OnLinkConnected(const SerialDevice&) override { enableInstrumentActions(true); }
 
     // The normal background of the boxes (that of ADC_averages); failures turn red.
     Color NormalBackground() const { return ADC_averages.BackColor(); }
@@ -149,6 +157,7 @@ private:
     void setEditable(bool editable);
     // Stops a running acquisition before the window uses the link.
     void stopAcquisition();
+    void enableInstrumentActions(bool enabled);
     void form_QueryUnload(bool& cancel);
     // Refuses a gain correction of 0 typed into the unlocked box (the tables divide by it): tells
     // the user and puts the last valid text back. True when it refused.

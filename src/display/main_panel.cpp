@@ -22,14 +22,23 @@ MainPanel::MainPanel(Program& prog) : ui::Form("MainPanel"), m_prog(prog) {
     buildMenus();
     setUpKeyboardAndNames();
     wireEvents();
+    // The windows built before this one have registered already, so the lost-link message comes
+    // once every window has let go of the instrument.
+    m_prog.Link.AddObserver(Connection);
+    m_prog.Link.AddObserver(Watch);
 }
 
-void MainPanel::Init() {
+void MainPanel::ApplyRecordGeometry() {
     Program& p = m_prog;
     p.TimingSkew.Fill(0);
     p.TimingSkew(1, 1) = p.FirmwareVersion < 107 ? 3 : 2;  // column = time-base index + 1
     p.TimingSkew(1, 2) = 1;
     p.TimingSkew(1, 3) = p.FirmwareVersion < 107 ? 1 : 0;
+}
+
+void MainPanel::Init() {
+    Program& p = m_prog;
+    ApplyRecordGeometry();
 
     if (Meas.InitChoices) Meas.InitChoices();
 

@@ -9,9 +9,11 @@
 #include "acquisition/time_base.h"
 #include "analysis/frequency_domain.h"
 #include "display/axes.h"
+#include "display/connection_status.h"
 #include "display/control_pair.h"
 #include "display/cursors.h"
 #include "display/plot.h"
+#include "link/instrument_watch.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
@@ -58,6 +60,8 @@ public:
 
     // Puts every control and the shared settings into their initial state; run once by start-up.
     void Init();
+    // What depends on the firmware's record geometry, again after a unit of other firmware connected.
+    void ApplyRecordGeometry();
 
     // What the controls select for the instrument now (main_panel_settings.cpp).
     InstrumentSettings CurrentSettings() const;
@@ -138,6 +142,9 @@ public:
     ui::StatusBar StatusBar{this, "StatusBar"};
     ui::TextBox FrameRate{this, "FrameRate"};
     ui::Timer FrameTimer{this, "FrameTimer"};
+    // Looks for the instrument while there is none; ends the "connected" notice on the status line.
+    ui::Timer LinkWatchTimer{this, "LinkWatchTimer"};
+    ui::Timer NoticeTimer{this, "NoticeTimer"};
 
     // ---- Group "Acquisition" ----
     ui::Frame FrameAcquisition{this, "FrameAcquisition"};
@@ -310,6 +317,9 @@ public:
     quarnix::ScopeAcquisition ScopeAcquisition{m_prog, *this};
     // The roll-mode loop and the live log; hooks itself into Run and "Log to file".
     quarnix::RollAcquisition RollAcquisition{m_prog, *this};
+    // Follows the link: Run and the status line on a loss or a new connection, then the watch.
+    quarnix::ConnectionStatus Connection{m_prog, *this};
+    quarnix::InstrumentWatch Watch{m_prog, LinkWatchTimer};
 };
 
 }  // namespace quarnix

@@ -72,10 +72,19 @@ SignalGen::SignalGen(CommandLink& link, std::function<bool()> acquisitionRunning
     : ui::Form("SignalGen"), m_link(link), m_acquisitionRunning(std::move(acquisitionRunning)) {
     setUpControls();
     wireEvents();
+    m_link.AddObserver(*this);
+}
+
+void SignalGen::ShowConnected(bool connected) {
+    setCaption(connected ? kCaption : kCaptionWithoutInstrument);
+    for (ui::Control* control : Children()) {
+        if (control->Kind() == ui::ControlKind::Button || control->Kind() == ui::ControlKind::UpDown)
+            control->setEnabled(connected);
+    }
 }
 
 void SignalGen::setUpControls() {
-    setCaption("Signal Generator");
+    setCaption(kCaption);
     setBorderStyle(ui::BorderStyle::FixedDialog);
     setMinButton(false);
     setSize(8800, 4200);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "link/link_observer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/form.h"
@@ -16,7 +17,9 @@ class CommandLink;
 // The signal generator window: frequency (250 Hz .. 2 MHz) and duty cycle (1 .. 99 %) of the
 // instrument's square-wave output, set with digit spinners and preset buttons, and sent as a
 // prescaler exponent, a period count and an on-time count (commands 38, 64, 65).
-class SignalGen : public ui::Form {
+// Without an instrument its spinners and presets are disabled and the title says so: a changed
+// setting could go nowhere.
+class SignalGen : public ui::Form, public LinkObserver {
 public:
     static constexpr int kMinFreq = 250;
     static constexpr int kMaxFreq = 2'000'000;
@@ -35,6 +38,13 @@ public:
     // Refreshes the digits and spinners and, unless a scan runs and ForceUpdate is false, sends
     // the three commands.
     void UpdateFrequencyAndDuty(bool ForceUpdate);
+
+    static constexpr char kCaption[] = "Signal Generator";
+    static constexpr char kCaptionWithoutInstrument[] = "Signal Generator (oscilloscope not connected)";
+    // Enables the spinners and presets and sets the title for an instrument there or not.
+    void ShowConnected(bool connected);
+    void OnLinkLost() override { ShowConnected(false); }
+    void OnLinkConnected(const SerialDevice&) override { ShowConnected(true); }
 
     int FreqVal = 2000;
     int DutyVal = 50;

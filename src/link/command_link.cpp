@@ -5,15 +5,22 @@
 
 #include "link/command_codes.h"
 #include "platform/timing.h"
-#include "program.h"
 
 namespace quarnix {
 
 namespace {
 
-constexpr char kLostLinkText[] =
-    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
-constexpr char kLostLinkTitle[] = "Connection Problem";
+// Counts a wait in progress for as long as it lasts.
+class ExchangeScope {
+public:
+    explicit ExchangeScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~ExchangeScope() { --m_depth; }
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+private:
+    int& m_depth;
+};
 
 int frameLength(int command) {
     if (command <= 20) return 1;
@@ -41,6 +48,29 @@ std::int64_t wireSleepMicroseconds(std::size_t missing) {
 
 }  // namespace
 
+CommandLink::CommandLink(SerialPort& port, Clock& clock, EventQueue& events)
+    : m_port(port), m_clock(clock), m_events(events) {
+    m_port.SetFailureHandler([this] { onPortFailure(); });
+}
+
+void CommandLink::BeginConnection(bool quietFailure) {
+    m_linkLost = false;
+    m_connected = false;
+    m_connecting = true;
+    m_quietFailure = quietFailure;
+}
+
+void CommandLink::ConnectionEstablished(const SerialDevice& device) {
+    m_connecting = false;
+    m_quietFailure = false;
+    m_connected = true;
+    for (LinkObserver* observer : m_observers) observer->OnLinkConnected(device);
+}
+
+void CommandLink::onPortFailure() {
+    reportLostLink();
+}
+
 std::vector<std::uint8_t> CommandLink::Frame(int Command, int Param1, int Param2, int Param3, int Param4) {
     const int params[] = {Param1, Param2, Param3, Param4};
     std::vector<std::uint8_t> frame{byteOf(Command)};
@@ -50,25 +80,27 @@ std::vector<std::uint8_t> CommandLink::Frame(int Command, int Param1, int Param2
 
 void CommandLink::pace() {
     if (!m_lastFrameNs) return;
-    const double sinceUs = static_cast<double>(m_prog.SystemClock.NowNanoseconds() - *m_lastFrameNs) / 1000.0;
-    if (sinceUs < kPacingMicroseconds) PreciseWait(m_prog.SystemClock, m_prog.Events, kPacingMicroseconds - sinceUs);
+    const double sinceUs = static_cast<double>(m_clock.NowNanoseconds() - *m_lastFrameNs) / 1000.0;
+    if (sinceUs >= kPacingMicroseconds) return;
+    const ExchangeScope exchange(m_exchangeDepth);
+    PreciseWait(m_clock, m_events, kPacingMicroseconds - sinceUs);
 }
 
 bool CommandLink::writeFrame(const std::vector<std::uint8_t>& frame) {
-    SerialPort& port = m_prog.Port;
+    SerialPort& port = m_port;
     // Emptied right before the frame, so the reply byte is the first byte after it.
     port.DiscardInput();
     const bool written = port.Write(frame);
     ++m_framesWritten;
     // Taken once the driver has the frame, so the next one is at least the interval behind it.
-    m_lastFrameNs = m_prog.SystemClock.NowNanoseconds();
+    m_lastFrameNs = m_clock.NowNanoseconds();
     if (!written) reportLostLink();
     return written;
 }
 
 int CommandLink::SendCommand(int Command, int Param1, int Param2, int Param3, int Param4, bool GetResponse) {
     pace();
-    if (!m_prog.Port.IsOpen()) return 0;
+    if (!m_port.IsOpen()) return 0;
     if (!writeFrame(Frame(Command, Param1, Param2, Param3, Param4))) return 0;
     if (!GetResponse) return -1;
     return ReadByte();
@@ -78,7 +110,7 @@ int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
     // Codes above 50 carry two parameters here whatever their range says.
     const int framed = Command > 50 ? 51 : Command;
     pace();
-    if (!m_prog.Port.IsOpen()) return 0;
+    if (!m_port.IsOpen()) return 0;
     std::vector<std::uint8_t> frame = Frame(framed, Param1, Param2, 0, 0);
     frame[0] = byteOf(Command);
     if (!writeFrame(frame)) return 0;
@@ -86,8 +118,9 @@ int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
 }
 
 bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cancelled) {
-    SerialPort& port = m_prog.Port;
-    Clock& clock = m_prog.SystemClock;
+    const ExchangeScope exchange(m_exchangeDepth);
+    SerialPort& port = m_port;
+    Clock& clock = m_clock;
     // The first pass counts as progress, so the time-out runs from the start of the wait.
     std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
@@ -108,20 +141,20 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
         const std::int64_t sleepUs = wireSleepMicroseconds(n - waiting);
         if (sleepUs > 0) {
             clock.SleepMicroseconds(sleepUs);
-            m_prog.Events.Yield();
+            m_events.Yield();
         } else {
-            m_prog.Events.WaitForEvents(kWaitSliceMilliseconds);
+            m_events.WaitForEvents(kWaitSliceMilliseconds);
         }
     }
     reportLostLink();
     return false;
 }
 
-std::vector<std::uint8_t> CommandLink::ReadString(int DataLength) {
+std::vector<std::uint8_t> CommandLink::ReadString(int DataLength, const std::function<bool()>& stopped) {
     const std::size_t n = DataLength > 0 ? static_cast<std::size_t>(DataLength) : 0;
-    SerialPort& port = m_prog.Port;
+    SerialPort& port = m_port;
     std::vector<std::uint8_t> data;
-    if (port.IsOpen() && WaitForBytes(n, [this] { return !m_prog.MainPanel.ScanRunning; })) data = port.Read(n);
+    if (port.IsOpen() && WaitForBytes(n, stopped)) data = port.Read(n);
     // Anything late or extra must not shift the next block.
     if (port.IsOpen()) port.DiscardInput();
     if (data.size() != n) data.assign(n, 0);
@@ -129,15 +162,15 @@ std::vector<std::uint8_t> CommandLink::ReadString(int DataLength) {
 }
 
 int CommandLink::ReadWord() {
-    if (!m_prog.Port.IsOpen() || !WaitForBytes(2)) return 0;
-    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(2);
+    if (!m_port.IsOpen() || !WaitForBytes(2)) return 0;
+    const std::vector<std::uint8_t> bytes = m_port.Read(2);
     if (bytes.size() != 2) return 0;
     return bytes[0] * 256 + bytes[1];
 }
 
 int CommandLink::ReadByte() {
-    if (!m_prog.Port.IsOpen() || !WaitForBytes(1)) return 0;
-    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(1);
+    if (!m_port.IsOpen() || !WaitForBytes(1)) return 0;
+    const std::vector<std::uint8_t> bytes = m_port.Read(1);
     return bytes.empty() ? 0 : bytes[0];
 }
 
@@ -151,8 +184,9 @@ int CommandLink::SFR_Read(int sfr_addr) {
 }
 
 void CommandLink::StopInstrument() {
-    SerialPort& port = m_prog.Port;
-    Clock& clock = m_prog.SystemClock;
+    SerialPort& port = m_port;
+    Clock& clock = m_clock;
+    const ExchangeScope exchange(m_exchangeDepth);
     SendCommand(command::kStop);
     const std::int64_t start = clock.NowNanoseconds();
     const std::int64_t quietNs = std::int64_t{kQuietMilliseconds} * 1'000'000;
@@ -161,7 +195,7 @@ void CommandLink::StopInstrument() {
     while (port.IsOpen() && !port.HasError()) {
         const std::int64_t now = clock.NowNanoseconds();
         if (now - quietSince >= quietNs || now - start >= std::int64_t{kLongestSettleMilliseconds} * 1'000'000) break;
-        m_prog.Events.WaitForEvents(static_cast<int>((quietNs - (now - quietSince) + 999'999) / 1'000'000));
+        m_events.WaitForEvents(static_cast<int>((quietNs - (now - quietSince) + 999'999) / 1'000'000));
         const std::size_t waiting = port.IsOpen() ? port.BytesWaiting() : 0;
         if (waiting != seen) {
             seen = waiting;
@@ -174,12 +208,13 @@ void CommandLink::StopInstrument() {
 void CommandLink::reportLostLink() {
     if (m_linkLost) return;
     m_linkLost = true;
-    // As the Stop button: the acquisition loop leaves at its next check and unlocks its controls.
-    m_prog.MainPanel.ScanRunning = false;
-    m_prog.Port.Close();
-    m_prog.ComPortNo = -1;
-    m_prog.MainPanel.RunScan.setEnabled(false);
-    m_prog.Dlg.MessageBox(kLostLinkText, MessageButtons::Ok, kLostLinkTitle, MessageIcon::Critical);
+    const bool tell = !m_quietFailure;
+    m_connected = false;
+    m_connecting = false;
+    m_quietFailure = false;
+    m_port.Close();
+    if (!tell) return;
+    for (LinkObserver* observer : m_observers) observer->OnLinkLost();
 }
 
 }  // namespace quarnix

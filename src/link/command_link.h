@@ -7,17 +7,23 @@
 #include <string>
 #include <vector>
 
-namespace quarnix {
+#include "link/link_observer.h"
+#include "platform/clock.h"
+#include "platform/device_finder.h"
+#include "platform/event_queue.h"
+#include "platform/serial_port.h"
 
-class Program;
+namespace quarnix {
 
 // The command link to the instrument: framing by code range, the reply byte, the read helpers
 // and the pacing between frames. Every other window talks to the instrument only through it.
 //
 // Every wait for bytes yields to the event queue without spinning, and ends on a lost link: no new
-// byte for two seconds, or a port error (cable pulled). A lost link stops a running acquisition,
-// closes the port, leaves the program without an instrument (ComPortNo -1, Run disabled) and tells
-// the user once; afterwards every operation returns at once as with a closed port.
+// byte for two seconds, or a port error (cable pulled), also one reported by the port while nobody
+// waits. A lost link closes the port and tells the observers once (the windows stop what they do,
+// the main window tells the user); afterwards every operation returns at once as with a closed port,
+// until a connection is made again. The link knows nothing of the windows: a wait that may be
+// cancelled takes its stop condition from its caller.
 class CommandLink {
 public:
     static constexpr double kPacingMicroseconds = 100;
@@ -31,7 +37,23 @@ public:
     // stays responsive and Stop, a port error or a lost link end the wait promptly.
     static constexpr int kLongestSleepMilliseconds = 4;
 
-    explicit CommandLink(Program& prog) : m_prog(prog) {}
+    CommandLink(SerialPort& port, Clock& clock, EventQueue& events);
+    CommandLink(const CommandLink&) = delete;
+    CommandLink& operator=(const CommandLink&) = delete;
+
+    // Observers are told in the order they were added.
+    void AddObserver(LinkObserver& observer) { m_observers.push_back(&observer); }
+
+    // The connection steps are about to use the port. With quietFailure a link lost before
+    // ConnectionEstablished closes the port without telling the observers again (a reconnection
+    // attempt after a loss that has been reported already).
+    void BeginConnection(bool quietFailure);
+    // The connection steps are done: the observers hear of the device.
+    void ConnectionEstablished(const SerialDevice& device);
+    // An instrument is connected and its link has not been lost since.
+    bool Connected() const { return m_connected; }
+    // Inside a wait for the instrument (a handler runs in one of its yields).
+    bool InExchange() const { return m_exchangeDepth > 0; }
 
     // The frame for a command: the code and as many parameter bytes as its code range takes.
     static std::vector<std::uint8_t> Frame(int Command, int Param1, int Param2, int Param3, int Param4);
@@ -43,9 +65,9 @@ public:
                     bool GetResponse = true);
     // At most three bytes (code, Param1, Param2), always waiting for the reply.
     int SendCommandShort(int Command, int Param1 = 0, int Param2 = 0);
-    // DataLength bytes, or DataLength zero bytes when the scan was stopped (ScanRunning cleared) or
-    // the link was lost first. Empties the receive buffer afterwards.
-    std::vector<std::uint8_t> ReadString(int DataLength);
+    // DataLength bytes, or DataLength zero bytes when `stopped` returned true first (the scan was
+    // stopped) or the link was lost. Empties the receive buffer afterwards.
+    std::vector<std::uint8_t> ReadString(int DataLength, const std::function<bool()>& stopped = {});
     // Big-endian 16-bit word; 0 on a lost link.
     int ReadWord();
     // 0 on a lost link.
@@ -75,12 +97,20 @@ public:
 
 private:
     void reportLostLink();
+    void onPortFailure();
     // Waits out what remains of the pacing interval since the previous frame went out.
     void pace();
     bool writeFrame(const std::vector<std::uint8_t>& frame);
 
-    Program& m_prog;
+    SerialPort& m_port;
+    Clock& m_clock;
+    EventQueue& m_events;
+    std::vector<LinkObserver*> m_observers;
     bool m_linkLost = false;
+    bool m_connected = false;
+    bool m_connecting = false;
+    bool m_quietFailure = false;
+    int m_exchangeDepth = 0;
     std::optional<std::int64_t> m_lastFrameNs;
     // Frames written so far; a wait that sees it move was overtaken by a nested exchange.
     std::uint64_t m_framesWritten = 0;

@@ -32,6 +32,7 @@ void Quarnix_Startup::Main() {
     m_prog.MainPanel.Init();
     m_prog.StartupScreen.Hide();
     m_prog.MainPanel.Show();
+    if (!m_prog.Link.Connected()) m_prog.MainPanel.Watch.Start();
 }
 
 void Quarnix_Startup::setStatus(const std::string& text) { m_prog.StartupScreen.SetStatus(text); }
@@ -39,7 +40,8 @@ void Quarnix_Startup::setStatus(const std::string& text) { m_prog.StartupScreen.
 std::string Quarnix_Startup::Probe(const SerialDevice& device) {
     SerialPort& port = m_prog.Port;
     if (port.IsOpen()) port.Close();
-    if (!port.Open(device.path)) return {};
+    m_lastProbeOpened = port.Open(device.path);
+    if (!m_lastProbeOpened) return {};
     port.DiscardInput();
     port.Write({4});
     m_prog.SystemClock.SleepMilliseconds(kProbeWaitMs);
@@ -48,21 +50,34 @@ std::string Quarnix_Startup::Probe(const SerialDevice& device) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::optional<SerialDevice> Quarnix_Startup::probeFoundDevices() {
+Quarnix_Startup::ProbeOutcome Quarnix_Startup::ProbeCandidate(const SerialDevice& device) {
     DeviceFinder& finder = m_prog.Devices;
-    for (const SerialDevice& device : finder.FindDevices(kVendorId, kProductId)) {
-        // A bridge without a readable latency timer is not installed as a serial port: skip it.
-        // The named device is no bridge and has no timer; it is probed as it is.
-        std::optional<int> latency;
-        if (device.isUsbBridge) {
-            latency = finder.ReadLatencyTimer(device);
-            if (!latency) continue;
-        }
-        m_prog.ComPortNo = device.portNo;
-        if (latency) finder.WriteLatencyTimer(device, kProbeLatencyMs);
-        if (Probe(device) == kIdentity) return device;
-        if (latency) finder.WriteLatencyTimer(device, *latency);
+    // A bridge without a readable latency timer is not installed as a serial port: skip it.
+    // The named device is no bridge and has no timer; it is probed as it is.
+    std::optional<int> latency;
+    if (device.isUsbBridge) {
+        latency = finder.ReadLatencyTimer(device);
+        if (!latency) return ProbeOutcome::Skipped;
     }
+    if (latency) finder.WriteLatencyTimer(device, kProbeLatencyMs);
+    if (Probe(device) == kIdentity) return ProbeOutcome::Answered;
+    if (latency) finder.WriteLatencyTimer(device, *latency);
+    return m_lastProbeOpened ? ProbeOutcome::Silent : ProbeOutcome::CannotOpen;
+}
+
+void Quarnix_Startup::noteOpenFailure(const SerialDevice& device) {
+    m_prog.Doctor.Note(device, m_prog.Devices.CheckAccess(device));
+}
+
+std::optional<SerialDevice> Quarnix_Startup::probeFoundDevices() {
+    for (const SerialDevice& device : m_prog.Devices.FindDevices(kVendorId, kProductId)) {
+        const ProbeOutcome outcome = ProbeCandidate(device);
+        if (outcome != ProbeOutcome::Skipped) m_prog.ComPortNo = device.portNo;
+        if (outcome == ProbeOutcome::Answered) return device;
+        if (outcome == ProbeOutcome::CannotOpen) noteOpenFailure(device);
+    }
+    // Said before any manual port question: the user may know the fix.
+    m_prog.Doctor.TellNoted();
     return std::nullopt;
 }
 
@@ -82,6 +97,10 @@ std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
     }
     const SerialDevice device = m_prog.Devices.DeviceForPortNo(m_prog.ComPortNo);
     if (Probe(device) == kIdentity) return device;
+    if (!m_lastProbeOpened) {
+        noteOpenFailure(device);
+        m_prog.Doctor.TellNoted();
+    }
     return std::nullopt;
 }
 
@@ -91,9 +110,10 @@ void Quarnix_Startup::FindInstrument() {
     if (!device) device = probeManualPort();
     if (!device) {
         setNoInstrument(true);
-    } else if (!connect(*device)) {
+    } else if (!connect(*device, false)) {
         // After a lost link its message has been shown; the program runs on without the instrument.
         setNoInstrument(!m_prog.Link.LinkLost());
+        device.reset();
     }
     fixRecordGeometry();
     m_prog.CommSetupForm.Connect.setEnabled(false);
@@ -108,11 +128,33 @@ void Quarnix_Startup::FindInstrument() {
         generator.DutyVal = 50;
         generator.UpdateFrequencyAndDuty(false);
     }
+    if (device && !m_prog.Link.LinkLost()) m_prog.Link.ConnectionEstablished(*device);
 }
 
-bool Quarnix_Startup::connect(const SerialDevice& device) {
+bool Quarnix_Startup::Reconnect(const SerialDevice& device) {
+    const int firmwareBefore = m_prog.FirmwareVersion;
+    m_prog.ComPortNo = device.portNo;
+    if (!connect(device, true)) {
+        setNoInstrument(false);
+        fixRecordGeometry();
+        return false;
+    }
+    fixRecordGeometry();
+    if (m_prog.FirmwareVersion != firmwareBefore) m_prog.MainPanel.ApplyRecordGeometry();
+    // The setting the user left the generator at, not the start-up default.
+    m_prog.SignalGen.UpdateFrequencyAndDuty(false);
+    if (m_prog.Link.LinkLost()) {
+        setNoInstrument(false);
+        return false;
+    }
+    m_prog.Link.ConnectionEstablished(device);
+    return true;
+}
+
+bool Quarnix_Startup::connect(const SerialDevice& device, bool again) {
     CommandLink& link = m_prog.Link;
     if (!m_prog.Port.Open(device.path)) return false;
+    link.BeginConnection(again);
     m_prog.CommSetupForm.SelectPort(m_prog.ComPortNo);
     link.SendCommand(6);
     link.SendCommand(1);
@@ -150,6 +192,8 @@ void Quarnix_Startup::readFirmwareVersion() {
 
 void Quarnix_Startup::setNoInstrument(bool tellUser) {
     if (tellUser) m_prog.Dlg.MessageBox(kNoInstrumentText, MessageButtons::Ok, kAppTitle, MessageIcon::Critical);
+    // As after a lost link: what needs the instrument refuses until one answers.
+    m_prog.SignalGen.ShowConnected(false);
     if (m_prog.Port.IsOpen()) m_prog.Port.Close();
     m_prog.MainPanel.RunScan.setEnabled(false);
     m_prog.ComPortNo = -1;

@@ -22,6 +22,8 @@ public:
     static constexpr int kProbeLatencyMs = 2;
     static constexpr int kProbeWaitMs = 30;
 
+    enum class ProbeOutcome { Answered, Silent, CannotOpen, Skipped };
+
     explicit Quarnix_Startup(Program& prog) : m_prog(prog) {}
 
     // The entry procedure: runs everything up to the shown main window.
@@ -31,6 +33,14 @@ public:
     // Opens the device, sends the identification byte 4, waits 30 ms without yielding and returns
     // what arrived; the port is closed again. A port that cannot be opened gives "".
     std::string Probe(const SerialDevice& device);
+    // The probe of a discovered device: a bridge's latency timer is set to 2 ms for it and put back
+    // unless the device answered; a bridge without a readable timer (no serial port) is skipped.
+    ProbeOutcome ProbeCandidate(const SerialDevice& device);
+    // The connection steps for a device that has just answered, after a lost link or a start
+    // without an instrument: stop, version and record geometry, compensation record, the
+    // generator's current setting; the windows hear of it. False (without another message) when
+    // the link broke on the way.
+    bool Reconnect(const SerialDevice& device);
 
 private:
     // The device that answered "QUARNIX", if any; ComPortNo holds the last port tried.
@@ -38,13 +48,17 @@ private:
     std::optional<SerialDevice> probeManualPort();
     // Opens the instrument's port and reads version, record and serial number; false when the
     // link was lost on the way.
-    bool connect(const SerialDevice& device);
+    // `again`: a reconnection, whose failure is not told once more.
+    bool connect(const SerialDevice& device, bool again);
     void readFirmwareVersion();
     void setNoInstrument(bool tellUser);
     void fixRecordGeometry();
     void setStatus(const std::string& text);
+    // After a probe that could not open its device: the connection doctor hears why.
+    void noteOpenFailure(const SerialDevice& device);
 
     Program& m_prog;
+    bool m_lastProbeOpened = false;
 };
 
 }  // namespace quarnix

@@ -14,6 +14,9 @@ struct SerialDevice {
     bool isUsbBridge = true;  // false for a device named by QUARNIX_DEVICE (no latency timer)
 };
 
+// Whether the program may open a device, and if not, why.
+enum class DeviceAccess { Usable, Missing, PermissionDenied, Busy, NotSerial };
+
 // Enumerates the USB-serial bridges with the instrument's vendor and product id and reaches
 // their driver latency timer.
 class DeviceFinder {
@@ -28,6 +31,10 @@ public:
     virtual bool WriteLatencyTimer(const SerialDevice& device, int milliseconds) = 0;
     // The device path behind a port number typed by the user.
     virtual SerialDevice DeviceForPortNo(int portNo) = 0;
+    // The bridge's USB serial number; empty when it has none.
+    virtual std::string UsbSerialNumber(const SerialDevice&) { return {}; }
+    // Why a device that could not be opened cannot be used; asked after an open failed.
+    virtual DeviceAccess CheckAccess(const SerialDevice&) { return DeviceAccess::Usable; }
 };
 
 }  // namespace quarnix

@@ -31,6 +31,8 @@ public:
                                                const std::string& initialName) = 0;
     // The hourglass pointer while a long action runs.
     virtual void SetBusy(bool busy) = 0;
+    // A modal dialog or window is open (the user is being asked something).
+    virtual bool ModalOpen() const { return false; }
 };
 
 }  // namespace quarnix

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ public:
     virtual void DiscardInput() = 0;
     // True once the port reported an error it cannot recover from (device unplugged).
     virtual bool HasError() const = 0;
+
+    // Called once from the event loop, never from inside a call on the port, when an open port
+    // fails (HasError turns true): the device was unplugged or the other end hung up. This is how
+    // a failure is noticed while nobody is waiting for the instrument.
+    virtual void SetFailureHandler(std::function<void()> handler) { m_failureHandler = std::move(handler); }
+
+protected:
+    void reportFailure() {
+        if (m_failureHandler) m_failureHandler();
+    }
+
+private:
+    std::function<void()> m_failureHandler;
 };
 
 }  // namespace quarnix

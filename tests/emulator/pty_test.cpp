@@ -189,6 +189,73 @@ TEST_F(EmulatorOnPty, LinkPointsAtTheDeviceAndGoesAwayOnSigterm) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }
 
+// Reads both converters once (command 7): CH1's 16-bit reading.
+int readCh1(QtSerialPort& port) {
+    port.DiscardInput();
+    port.Write({7});
+    auto start = Clock::now();
+    while (port.BytesWaiting() < 5 && Clock::now() - start < std::chrono::seconds(2)) usleep(100);
+    const Bytes reply = port.Read(5);
+    return reply.size() == 5 ? reply[1] * 256 + reply[2] : -1;
+}
+
+TEST_F(EmulatorOnPty, ControlChannelUnplugsReplugsAndChangesWhatIsAttached) {
+    const auto base = std::filesystem::temp_directory_path() / ("quarnix-ctl-" + std::to_string(getpid()));
+    const std::string link = base.string() + ".link";
+    const std::string fifo = base.string() + ".fifo";
+    EmulatorProcess emulator({"--link", link, "--control", fifo, "--no-pacing"});
+    const std::string first = emulator.device();
+    ASSERT_FALSE(first.empty()) << emulator.errorOutput();
+    ASSERT_TRUE(std::filesystem::is_fifo(fifo));
+    const int control = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(control, 0);
+    auto send = [control](const std::string& line) {
+        ASSERT_EQ(::write(control, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    };
+
+    QtSerialPort port;
+    int failures = 0;
+    port.SetFailureHandler([&] { ++failures; });
+    ASSERT_TRUE(port.Open(link));
+    EXPECT_EQ(exchange(port, {4}, 7), (Bytes{'Q', 'U', 'A', 'R', 'N', 'I', 'X'}));
+
+    // Unplugged: a hang-up the event loop reports once, then no device and no link.
+    send("unplug\n");
+    auto start = Clock::now();
+    while (failures == 0 && Clock::now() - start < std::chrono::seconds(3)) QCoreApplication::processEvents();
+    EXPECT_EQ(failures, 1);
+    EXPECT_TRUE(port.HasError());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(emulator.device(), "") << "the unplugged line";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(port.Open(link));
+
+    // Plugged in again: a new terminal, the link moved there, the unit answers.
+    send("replug\n");
+    const std::string second = emulator.device();
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), second);
+    ASSERT_TRUE(port.Open(link));
+    EXPECT_EQ(exchange(port, {4}, 7), (Bytes{'Q', 'U', 'A', 'R', 'N', 'I', 'X'}));
+
+    // What is attached changes while it runs, in the command line's grammar.
+    send("set ch1 dc:-2\n");
+    usleep(100'000);
+    const int low = readCh1(port);
+    send("set ch1 dc:2\nset probe1 10\n");
+    usleep(100'000);
+    const int high = readCh1(port);
+    EXPECT_GT(high - low, 64 * 100) << low << " " << high;
+    send("set ch3 dc:1\n");
+    usleep(100'000);
+    port.Close();
+    ::close(control);
+    emulator.signal(SIGTERM);
+    EXPECT_EQ(emulator.waitExit(5.0), 0);
+    EXPECT_NE(emulator.errorOutput().find("cannot set 'ch3'"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fifo)) << "the FIFO it made is gone";
+}
+
 TEST_F(EmulatorOnPty, BadOptionPrintsOneLineAndTheUsageAndExitsWithTwo) {
     EmulatorProcess emulator({"--ch1", "sawtooth:1k:1"});
     EXPECT_EQ(emulator.waitExit(5.0), 2);

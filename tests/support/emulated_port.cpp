@@ -13,6 +13,7 @@ bool EmulatedPort::Open(const std::string& device) {
     if (m_unplugged && !m_pluggedBack) return false;
     m_unplugged = false;
     m_pluggedBack = false;
+    m_failureDelivered = false;
     m_open = true;
     m_rx.clear();
     m_pacer.clear();
@@ -68,6 +69,14 @@ bool EmulatedPort::Write(const std::vector<std::uint8_t>& bytes) {
 void EmulatedPort::DiscardInput() {
     pump();
     m_rx.clear();
+}
+
+void EmulatedPort::DeliverEvents() {
+    if (!m_open || m_failureDelivered) return;
+    pump();
+    if (!HasError()) return;
+    m_failureDelivered = true;
+    reportFailure();
 }
 
 std::int64_t EmulatedPort::NextEventNanoseconds() {

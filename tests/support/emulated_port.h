@@ -55,6 +55,9 @@ public:
     // The device is pulled out: the port reports an error until it is opened again after Replug.
     void Unplug() { m_unplugged = true; }
     void Replug() { m_pluggedBack = true; }
+    // What the event loop does for a real port: once an open port has failed (unplugged, or the
+    // unit's link died), its failure handler hears of it. Made for ScriptedEventQueue::AddSource.
+    void DeliverEvents();
 
 private:
     void pump();
@@ -71,6 +74,7 @@ private:
     bool m_unplugged = false;
     bool m_pluggedBack = false;
     bool m_linkDied = false;
+    bool m_failureDelivered = false;
 };
 
 }  // namespace quarnix::test

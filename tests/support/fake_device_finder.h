@@ -18,6 +18,11 @@ public:
         if (latency) m_latency[device.path] = *latency;
     }
     void SetWritable(bool writable) { m_writable = writable; }
+    void RemoveDevice(const std::string& path) {
+        std::erase_if(m_devices, [&](const SerialDevice& d) { return d.path == path; });
+    }
+    // What CheckAccess reports for a device (Usable unless set).
+    void SetAccess(const std::string& path, DeviceAccess access) { m_access[path] = access; }
 
     std::vector<SerialDevice> FindDevices(std::uint16_t, std::uint16_t) override { return m_devices; }
     std::optional<int> ReadLatencyTimer(const SerialDevice& device) override {
@@ -30,6 +35,10 @@ public:
         if (!m_writable) return false;
         m_latency[device.path] = milliseconds;
         return true;
+    }
+    DeviceAccess CheckAccess(const SerialDevice& device) override {
+        auto it = m_access.find(device.path);
+        return it == m_access.end() ? DeviceAccess::Usable : it->second;
     }
     SerialDevice DeviceForPortNo(int portNo) override {
         return SerialDevice{"/dev/ttyUSB" + std::to_string(portNo - 1), portNo, true};
@@ -45,6 +54,7 @@ public:
 private:
     std::vector<SerialDevice> m_devices;
     std::map<std::string, int> m_latency;
+    std::map<std::string, DeviceAccess> m_access;
     std::vector<std::pair<std::string, int>> m_writes;
     bool m_writable = true;
 };

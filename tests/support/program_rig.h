@@ -36,6 +36,7 @@ public:
         : m_emulated(std::make_unique<EmulatedPort>(clock, std::move(config), timing)) {
         devices.AddDevice(SerialDevice{kEmulatedDevice, kEmulatedPortNo, false}, std::nullopt);
         events.SetNextEventHint([this] { return m_emulated->NextEventNanoseconds(); });
+        events.AddSource([this] { m_emulated->DeliverEvents(); });
         events.SetHangLimitSeconds(30);
     }
     ProgramRig(const ProgramRig&) = delete;

@@ -17,6 +17,7 @@ void ScriptedEventQueue::AddTimer(ui::Timer& timer) {
 
 bool ScriptedEventQueue::runDue() {
     bool ran = false;
+    for (const auto& source : m_sources) source();
     // One scripted action per call: the program re-reads its controls between them, as between real events.
     if (!m_actions.empty()) {
         auto action = std::move(m_actions.front());
@@ -49,13 +50,29 @@ bool ScriptedEventQueue::runDue() {
     return ran;
 }
 
+void ScriptedEventQueue::checkSpin(bool ran) {
+    const std::int64_t now = m_clock.NowNanoseconds();
+    if (ran || now != m_idleYieldsAt) {
+        m_idleYields = 0;
+        m_idleYieldsAt = now;
+        return;
+    }
+    if (++m_idleYields < m_spinLimit) return;
+    m_idleYields = 0;
+    ADD_FAILURE() << "the program kept yielding with nothing to do and the clock standing still (busy wait)";
+    throw std::runtime_error("program spinning");
+}
+
 void ScriptedEventQueue::Yield() {
     ++m_yields;
-    if (runDue()) m_idleSince = -1;
+    const bool ran = runDue();
+    if (ran) m_idleSince = -1;
+    checkSpin(ran);
 }
 
 void ScriptedEventQueue::WaitForEvents(int maxMilliseconds) {
     ++m_waits;
+    m_idleYields = 0;
     if (runDue()) {
         m_idleSince = -1;
         return;

@@ -32,6 +32,11 @@ public:
     void SetNextEventHint(std::function<std::int64_t()> hint) { m_hint = std::move(hint); }
     // A wait that lasts longer than this in virtual time without any progress fails the test.
     void SetHangLimitSeconds(double seconds) { m_hangLimitNs = static_cast<std::int64_t>(seconds * 1e9); }
+    // Runs at every yield and wait, as the event loop delivers what a device reports.
+    void AddSource(std::function<void()> source) { m_sources.push_back(std::move(source)); }
+    // This many yields in a row with the clock standing still and nothing to run fail the test: the
+    // program is spinning (polling something that never changes) instead of waiting.
+    void SetSpinLimit(int yields) { m_spinLimit = yields; }
 
     int Yields() const { return m_yields; }
     int Waits() const { return m_waits; }
@@ -46,12 +51,17 @@ private:
         std::int64_t next;
     };
     bool runDue();
+    void checkSpin(bool ran);
 
     VirtualClock& m_clock;
     std::deque<std::function<void()>> m_actions;
     std::vector<Delayed> m_delayed;
     std::vector<TimerEntry> m_timers;
     std::function<std::int64_t()> m_hint;
+    std::vector<std::function<void()>> m_sources;
+    int m_spinLimit = 1'000'000;
+    int m_idleYields = 0;
+    std::int64_t m_idleYieldsAt = -1;
     std::int64_t m_hangLimitNs = 3600LL * 1'000'000'000;
     std::int64_t m_idleSince = -1;
     int m_yields = 0;

@@ -1,10 +1,12 @@
 #include "platform/qt/qt_device_finder.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,31 @@ std::string resolvedPath(const std::string& path) {
 }
 
 }  // namespace
+
+DeviceAccess CheckDeviceAccess(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+            case EACCES:
+            case EPERM:
+            case EROFS:
+                return DeviceAccess::PermissionDenied;
+            case EBUSY:
+                return DeviceAccess::Busy;
+            case ENOENT:
+            case ENODEV:
+            case ENXIO:
+            case EIO:
+                return DeviceAccess::Missing;
+            default:
+                return DeviceAccess::NotSerial;
+        }
+    }
+    termios settings{};
+    const bool terminal = ::tcgetattr(fd, &settings) == 0;
+    ::close(fd);
+    return terminal ? DeviceAccess::Usable : DeviceAccess::NotSerial;
+}
 
 std::vector<SerialDevice> MatchSerialDevices(const std::vector<PortEntry>& ports, std::uint16_t vendorId,
                                              std::uint16_t productId, const std::string& namedDevicePath) {
@@ -73,13 +100,34 @@ std::vector<SerialDevice> MatchSerialDevices(const std::vector<PortEntry>& ports
 
 QtDeviceFinder::QtDeviceFinder(std::string rootDirectory) : m_root(std::move(rootDirectory)) {}
 
-std::vector<SerialDevice> QtDeviceFinder::FindDevices(std::uint16_t vendorId, std::uint16_t productId) {
-    std::vector<PortEntry> ports;
+const std::vector<PortEntry>& QtDeviceFinder::serialPorts() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(m_root) / "sys/class/tty", ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (m_portsListed && !ec && names == m_ttyNames) return m_ports;
+    m_ttyNames = std::move(names);
+    m_portsListed = !ec;
+    m_ports.clear();
+    m_serialNumbers.clear();
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        ports.push_back({info.portName().toStdString(),
-                         info.hasVendorIdentifier() ? info.vendorIdentifier() : quint16{0},
-                         info.hasProductIdentifier() ? info.productIdentifier() : quint16{0}});
+        m_ports.push_back({info.portName().toStdString(),
+                           info.hasVendorIdentifier() ? info.vendorIdentifier() : quint16{0},
+                           info.hasProductIdentifier() ? info.productIdentifier() : quint16{0}});
+        if (!info.serialNumber().isEmpty())
+            m_serialNumbers["/dev/" + info.portName().toStdString()] = info.serialNumber().toStdString();
     }
+    return m_ports;
+}
+
+std::string QtDeviceFinder::UsbSerialNumber(const SerialDevice& device) {
+    auto it = m_serialNumbers.find(device.path);
+    return it == m_serialNumbers.end() ? std::string{} : it->second;
+}
+
+std::vector<SerialDevice> QtDeviceFinder::FindDevices(std::uint16_t vendorId, std::uint16_t productId) {
+    const std::vector<PortEntry>& ports = serialPorts();
     const char* named = std::getenv("QUARNIX_DEVICE");
     const std::string namedPath = named != nullptr && *named != '\0' ? resolvedPath(named) : std::string{};
     m_lastFound = MatchSerialDevices(ports, vendorId, productId, namedPath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct PortEntry {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
 };
+
+// Why a device path cannot be used as the instrument's port: opened without blocking, it must be
+// there, open for reading and writing and be a terminal.
+DeviceAccess CheckDeviceAccess(const std::string& path);
 
 // The ports that may be the instrument, in probe order: the device named by the user (already
 // resolved to its real path; empty for none) first, then the ports with the given ids, ttyUSBk in
@@ -35,12 +40,22 @@ public:
     bool WriteLatencyTimer(const SerialDevice& device, int milliseconds) override;
     // The device found under that number by the last FindDevices, else /dev/ttyUSB(n-1).
     SerialDevice DeviceForPortNo(int portNo) override;
+    DeviceAccess CheckAccess(const SerialDevice& device) override { return CheckDeviceAccess(device.path); }
+    std::string UsbSerialNumber(const SerialDevice& device) override;
 
     std::string LatencyTimerPath(const SerialDevice& device) const;
 
 private:
+    // The system's serial ports, listed again only when the tty devices changed: the full listing
+    // asks udev about every tty and costs milliseconds, too much for a watch that looks every second.
+    const std::vector<PortEntry>& serialPorts();
+
     std::string m_root;
     std::vector<SerialDevice> m_lastFound;
+    std::vector<std::string> m_ttyNames;
+    std::vector<PortEntry> m_ports;
+    std::map<std::string, std::string> m_serialNumbers;  // by device path
+    bool m_portsListed = false;
 };
 
 }  // namespace quarnix

@@ -160,4 +160,6 @@ void QtDialogs::SetBusy(bool busy) {
     }
 }
 
+bool QtDialogs::ModalOpen() const { return QApplication::activeModalWidget() != nullptr; }
+
 }  // namespace quarnix

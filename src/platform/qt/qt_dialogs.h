@@ -33,6 +33,8 @@ public:
                                        const std::string& initialName) override;
     // Balanced however often it is called: one override cursor at most.
     void SetBusy(bool busy) override;
+    // Any modal widget: these dialogs and the windows shown modal.
+    bool ModalOpen() const override;
 
 private:
     QString titleOrDefault(const std::string& title) const;

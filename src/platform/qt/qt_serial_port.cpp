@@ -136,8 +136,11 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
     m_hasError = true;
     // A hung-up descriptor stays readable, so Qt's notifier would keep the event loop busy. Closed
     // from the event loop, not from inside the port's own notification.
+    // The failure is reported from there too: onError may run inside a call on the port.
     QTimer::singleShot(0, &m_port, [this] {
-        if (m_hasError) m_port.close();
+        if (!m_hasError) return;
+        m_port.close();
+        reportFailure();
     });
 }
 

@@ -288,8 +288,10 @@ TEST_F(CompProcedureRun, LostLinkMidRunEndsWithOneMessage) {
     EXPECT_FALSE(dialogs.Busy());
     EXPECT_TRUE(comp().Enabled());
     EXPECT_EQ(prog->ComPortNo, -1);
-    // A second press does nothing: no prompts, no message.
-    EXPECT_FALSE(comp().Procedure().Start());
+    // Start refuses now: no prompts, no second lost-link message.
+    EXPECT_FALSE(comp().StartCompensation.Enabled());
+    comp().StartCompensation.Press();
+    EXPECT_EQ(dialogs.History().back().text, kLostLink);
 }
 
 TEST_F(CompProcedureRun, RunningAcquisitionIsStoppedFirst) {

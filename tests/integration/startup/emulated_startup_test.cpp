@@ -137,11 +137,13 @@ void expectRunsOnWithoutTheUnit(test::ProgramRig& rig, Program& prog) {
     EXPECT_FALSE(prog.Port.IsOpen());
     EXPECT_FALSE(prog.MainPanel.RunScan.Enabled());
     EXPECT_TRUE(prog.MainPanel.Visible());
-    // Still responds: the generator and the About box work, nothing more goes to the wire.
+    // Still responds, nothing more goes to the wire: the generator shows it has no instrument and
+    // takes no change that could go nowhere, and the About box works.
     const std::size_t written = rig.emulatedPort()->Writes().size();
     prog.SignalGen.Show();
+    EXPECT_EQ(prog.SignalGen.Caption(), SignalGen::kCaptionWithoutInstrument);
     prog.SignalGen.kHz_x10[5].Press();
-    EXPECT_EQ(prog.SignalGen.FreqVal, 50000);
+    EXPECT_EQ(prog.SignalGen.FreqVal, 2000);
     prog.MainPanel.MenuAbout->Invoke();
     EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# n/a");
     prog.frmAbout.cmdOK.Press();

@@ -121,7 +121,7 @@ TEST_F(CommandLinkTest, ReadStringCancelledByStop) {
     prog.MainPanel.ScanRunning = true;
     port.Feed({9, 9});
     rig.events.PostAfter(500, [&] { prog.MainPanel.ScanRunning = false; });
-    EXPECT_EQ(link.ReadString(440), Bytes(440, 0));
+    EXPECT_EQ(link.ReadString(440, [&] { return !prog.MainPanel.ScanRunning; }), Bytes(440, 0));
     EXPECT_EQ(port.BytesWaiting(), 0u);
     EXPECT_FALSE(link.LinkLost());
     EXPECT_TRUE(port.IsOpen());
