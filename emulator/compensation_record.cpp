@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "emulator/factory_compensation.h"
+
 namespace quarnix::emulator {
 namespace {
 
@@ -16,20 +18,18 @@ void putWord(EepromBytes& bytes, int word, double value) {
 
 EepromBytes factoryRecord(const UnitProfile& unit) {
     EepromBytes bytes{};
-    constexpr std::array<InputCase, 3> kCases{InputCase::ShortedX1, InputCase::ShortedX10, InputCase::Open};
+    const FactoryCompensation found = FactoryCompensation::of(unit);
     for (int ch = 1; ch <= 2; ++ch) {
         int column = 7 * (ch - 1);
         for (int row = 0; row < kGainRows; ++row) {
             for (int c = 0; c < 3; ++c) {
-                double code = std::clamp(std::nearbyint(unit.centreCode(ch, kCases[c], row)), 0.0, 4095.0);
-                double reading = unit.dcReading(ch, kCases[c], row, code, 0.0);
-                putWord(bytes, 14 * row + column + 2 * c, code);
-                putWord(bytes, 14 * row + column + 2 * c + 1, std::clamp(reading, 0.0, 1023.0));
+                putWord(bytes, 14 * row + column + 2 * c, found.dac[ch - 1][c][row]);
+                putWord(bytes, 14 * row + column + 2 * c + 1, found.adc[ch - 1][c][row]);
             }
-            putWord(bytes, 14 * row + column + 6, std::clamp(unit.acReading(ch, row, 0.0), 0.0, 1023.0));
+            putWord(bytes, 14 * row + column + 6, found.ac[ch - 1][row]);
         }
     }
-    putWord(bytes, 98, (unit.gain[0] + unit.gain[1]) / 2.0 * 20000.0);
+    putWord(bytes, 98, (found.gain[0] + found.gain[1]) / 2.0 * 20000.0);
     putWord(bytes, 99, 20);
     // A factory date and serial number that differ from unit to unit.
     putWord(bytes, 100, 2016 + unit.serialNumber % 8);
@@ -42,7 +42,7 @@ EepromBytes factoryRecord(const UnitProfile& unit) {
     putWord(bytes, 107, 5);
     putWord(bytes, 108, 5);
     putWord(bytes, 109, 2);
-    putWord(bytes, 110, 50000);
+    putWord(bytes, 110, FactoryCompensation::clockFactor(unit) * 50000.0);
     putWord(bytes, 127, 12345);
     return bytes;
 }

@@ -5,8 +5,9 @@
 
 namespace quarnix::emulator {
 
-// The record a unit leaves the factory with: for every channel, gain row and input case the DAC code
-// that centres its own front end and the reading found there, its average gain, and the fixed fields.
+// The record a unit leaves the factory with: what the level compensation finds on it (the DAC codes
+// where it reads 512, the readings there, the AC readings, the average gain), the clock correction
+// factor of its own clock error, its date and serial number and the fixed fields.
 EepromBytes factoryRecord(const UnitProfile& unit);
 // A memory that was never written: every byte 255, no record marker.
 EepromBytes erasedRecord();

@@ -26,7 +26,10 @@ double Generator::dutyFraction() const {
 FrontEnd::FrontEnd(UnitProfile unit, std::uint64_t seed, double noiseCodes, double probeCompensation)
     : m_unit(unit), m_seed(seed), m_noiseCodes(noiseCodes), m_probeCompensation(probeCompensation) {}
 
-void FrontEnd::attach(int channel, ProbeInput input) { m_inputs[channel - 1] = std::move(input); }
+void FrontEnd::attach(int channel, ProbeInput input) {
+    if (input.source.isOpen()) input.connected = false;
+    m_inputs[channel - 1] = std::move(input);
+}
 
 void FrontEnd::setGainRow(int channel, int row) { m_gainRow[channel - 1] = std::clamp(row, 0, kGainRows - 1); }
 

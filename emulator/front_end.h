@@ -13,7 +13,7 @@ namespace quarnix::emulator {
 struct ProbeInput {
     SignalSource source = SignalSource::dc(0.0);
     double probeFactor = 1.0;  // 1 or 10
-    bool connected = true;     // false: nothing attached (open input)
+    bool connected = true;     // false: nothing attached (open input); an "open" source says the same
 };
 
 // The analog input stage of both channels: gain rows, coupling, offset DACs and what is attached,
@@ -23,6 +23,8 @@ public:
     FrontEnd(UnitProfile unit, std::uint64_t seed, double noiseCodes, double probeCompensation);
 
     void attach(int channel, ProbeInput input);
+    // The user switches the probe between 1:1 and 1:10 and leaves its tip where it is.
+    void setProbeFactor(int channel, double factor) { m_inputs[channel - 1].probeFactor = factor; }
     const ProbeInput& input(int channel) const { return m_inputs[channel - 1]; }
     void setGainRow(int channel, int row);
     int gainRow(int channel) const { return m_gainRow[channel - 1]; }

@@ -52,7 +52,8 @@ void Instrument::report(const std::string& message) const {
 
 void Instrument::receive(const std::vector<std::uint8_t>& bytes, std::int64_t nowNs) {
     advanceTo(nowNs);
-    m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+    const std::vector<std::uint8_t> arrived = m_faults.filterIncoming(bytes);
+    m_pending.insert(m_pending.end(), arrived.begin(), arrived.end());
     std::size_t used = 0;
     while (used < m_pending.size()) {
         auto length = static_cast<std::size_t>(frameLength(m_pending[used]));

@@ -72,6 +72,9 @@ public:
 
     // What the simulated user does and what tests inspect.
     void attach(int channel, ProbeInput input) { m_frontEnd->attach(channel, std::move(input)); }
+    void setProbe(int channel, double factor) { m_frontEnd->setProbeFactor(channel, factor); }
+    // The cable turns flaky (or sound again, with 0): host bytes are lost on their way in.
+    void setHostDropPerMille(int perMille) { m_faults.setHostDropPerMille(perMille); }
     const FrontEnd& frontEnd() const { return *m_frontEnd; }
     const Acquisition& acquisition() const { return *m_acquisition; }
     const UnitProfile& unit() const { return m_frontEnd->unit(); }

@@ -46,6 +46,8 @@ bool parseFault(const std::string& text, FaultConfig& faults) {
         faults.garbagePerMille = static_cast<int>(*n);
     else if (kind == "drop-per-mille" && *n <= 1000)
         faults.dropPerMille = static_cast<int>(*n);
+    else if (kind == "drop-host-per-mille" && *n <= 1000)
+        faults.hostDropPerMille = static_cast<int>(*n);
     else
         return false;
     return true;
@@ -160,7 +162,9 @@ const char* usageText() {
            "[--help]\n"
            "SOURCE := sine:FREQ:VPP[:OFFSET] | square:FREQ:VPP[:OFFSET[:DUTY]] | triangle:FREQ:VPP[:OFFSET]\n"
            "        | dc:VOLTS | noise:VRMS | cal | SOURCE+SOURCE        (FREQ takes k and M suffixes, DUTY in %)\n"
+           "        | open                                               (nothing attached: the input floats)\n"
            "KIND   := die-after-bytes | mute-after-commands | garbage-per-mille | drop-per-mille\n"
+           "        | drop-host-per-mille                                (bytes lost on their way to the instrument)\n"
            "--link PATH     a symbolic link at PATH to the pseudo-terminal served\n"
            "--control PATH  reads commands, one a line, from the FIFO at PATH (made when there is nothing at PATH)\n"
            "                or from the Unix socket listening at PATH:\n"

@@ -4,7 +4,8 @@
 
 namespace quarnix::emulator {
 
-OutputFaults::OutputFaults(FaultConfig config, std::uint64_t seed) : m_config(config), m_random(seed ^ 0xFA017ull) {}
+OutputFaults::OutputFaults(FaultConfig config, std::uint64_t seed)
+    : m_config(config), m_random(seed ^ 0xFA017ull), m_hostRandom(seed ^ 0x4057ull) {}
 
 void OutputFaults::dieAfterMoreBytes(std::int64_t bytes) {
     m_config.dieAfterBytes = m_sent + std::max<std::int64_t>(bytes, 0);
@@ -41,6 +42,15 @@ std::vector<std::uint8_t> OutputFaults::filter(const std::vector<std::uint8_t>& 
         }
     }
     return out;
+}
+
+std::vector<std::uint8_t> OutputFaults::filterIncoming(const std::vector<std::uint8_t>& bytes) {
+    if (m_config.hostDropPerMille <= 0) return bytes;
+    std::uniform_int_distribution<int> perMille(0, 999);
+    std::vector<std::uint8_t> arrived;
+    for (std::uint8_t b : bytes)
+        if (perMille(m_hostRandom) >= m_config.hostDropPerMille) arrived.push_back(b);
+    return arrived;
 }
 
 }  // namespace quarnix::emulator

@@ -12,10 +12,12 @@ struct FaultConfig {
     std::int64_t muteAfterCommands = -1;  // the firmware hangs after answering this many commands
     int garbagePerMille = 0;              // an extra random byte after a sent byte
     int dropPerMille = 0;                 // a sent byte is lost
+    int hostDropPerMille = 0;             // a byte from the host is lost on its way in
     double rollSpeedup = 1.0;             // roll samples come this many times faster than asked
 };
 
-// Applies the faults to everything the instrument sends and to the commands it accepts.
+// Applies the faults to everything the instrument sends, to the bytes it receives and to the
+// commands it accepts.
 class OutputFaults {
 public:
     OutputFaults(FaultConfig config, std::uint64_t seed);
@@ -27,6 +29,9 @@ public:
     // `bytes` more were sent.
     void muteNow() { m_muted = true; }
     void dieAfterMoreBytes(std::int64_t bytes);
+    // What arrives of the host's bytes.
+    std::vector<std::uint8_t> filterIncoming(const std::vector<std::uint8_t>& bytes);
+    void setHostDropPerMille(int perMille) { m_config.hostDropPerMille = perMille; }
     bool linkDead() const { return m_dead; }
     bool muted() const { return m_muted; }
     const FaultConfig& config() const { return m_config; }
@@ -34,6 +39,8 @@ public:
 private:
     FaultConfig m_config;
     std::mt19937_64 m_random;
+    // Its own stream, so a flaky cable does not change which sent bytes the other faults hit.
+    std::mt19937_64 m_hostRandom;
     std::int64_t m_commands = 0;
     std::int64_t m_sent = 0;
     bool m_dead = false;

@@ -1,5 +1,6 @@
 #include "emulator/signal_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -41,8 +42,8 @@ std::optional<SignalTerm> parseTerm(std::string_view text) {
     std::string_view kind = fields[0];
     SignalTerm term;
     auto number = [&](std::size_t i, bool suffix) { return parseNumber(fields[i], suffix); };
-    if (kind == "cal" && fields.size() == 1) {
-        term.kind = SignalTerm::Kind::Cal;
+    if ((kind == "cal" || kind == "open") && fields.size() == 1) {
+        term.kind = kind == "cal" ? SignalTerm::Kind::Cal : SignalTerm::Kind::Open;
         return term;
     }
     if ((kind == "dc" || kind == "noise") && fields.size() == 2) {
@@ -111,7 +112,12 @@ std::optional<SignalSource> SignalSource::parse(std::string_view text) {
         terms.push_back(*term);
         start = i + 1;
     }
-    return SignalSource(std::move(terms));
+    SignalSource source(std::move(terms));
+    // Nothing attached cannot be added to a signal.
+    if (source.terms().size() > 1 && std::any_of(source.terms().begin(), source.terms().end(),
+                                                 [](const SignalTerm& t) { return t.kind == SignalTerm::Kind::Open; }))
+        return std::nullopt;
+    return source;
 }
 
 SignalSource SignalSource::sine(double frequency, double vpp, double offset) {
@@ -127,6 +133,8 @@ SignalSource SignalSource::dc(double volts) {
 }
 
 SignalSource SignalSource::cal() { return SignalSource({SignalTerm{SignalTerm::Kind::Cal, 0.0, 0.0, 0.0, 0.5}}); }
+
+SignalSource SignalSource::open() { return SignalSource({SignalTerm{SignalTerm::Kind::Open, 0.0, 0.0, 0.0, 0.5}}); }
 
 SignalSource SignalSource::operator+(const SignalSource& other) const {
     std::vector<SignalTerm> terms = m_terms;
@@ -147,6 +155,7 @@ double SignalSource::volts(double t, std::uint64_t key) const {
                 sum += term.amplitude * gaussianFromKey(mixBits(key + index));
                 break;
             case SignalTerm::Kind::Cal:
+            case SignalTerm::Kind::Open:
                 break;
             default:
                 sum += periodicTerm(term, t);

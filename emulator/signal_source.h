@@ -9,7 +9,7 @@ namespace quarnix::emulator {
 
 // One component of the voltage a simulated user applies to a probe tip.
 struct SignalTerm {
-    enum class Kind { Sine, Square, Triangle, Dc, Noise, Cal };
+    enum class Kind { Sine, Square, Triangle, Dc, Noise, Cal, Open };
     Kind kind = Kind::Dc;
     double frequency = 0.0;  // hertz
     double amplitude = 0.0;  // peak-to-peak volts; the level for Dc, the rms value for Noise
@@ -19,6 +19,8 @@ struct SignalTerm {
 
 // The signal at a probe tip: a sum of terms. CAL terms stand for the instrument's own generator
 // output; their voltage depends on the generator and the probe, so the front end evaluates them.
+// The source "open" is no signal at all: nothing is attached and the input floats (the front end
+// reads it as an open input), so a command line or a bench script can pull the probe off.
 class SignalSource {
 public:
     SignalSource() = default;
@@ -26,12 +28,14 @@ public:
 
     // SOURCE := sine:FREQ:VPP[:OFFSET] | square:FREQ:VPP[:OFFSET[:DUTY]] | triangle:FREQ:VPP[:OFFSET]
     //         | dc:VOLTS | noise:VRMS | cal | SOURCE+SOURCE   (FREQ takes k and M suffixes, DUTY in %)
+    //         | open                                          (alone: nothing attached)
     static std::optional<SignalSource> parse(std::string_view text);
 
     static SignalSource sine(double frequency, double vpp, double offset = 0.0);
     static SignalSource square(double frequency, double vpp, double offset = 0.0, double duty = 0.5);
     static SignalSource dc(double volts);
     static SignalSource cal();
+    static SignalSource open();
 
     SignalSource operator+(const SignalSource& other) const;
 
@@ -41,6 +45,7 @@ public:
     // Mean of all terms except CAL.
     double mean() const;
     int calTermCount() const;
+    bool isOpen() const { return m_terms.size() == 1 && m_terms[0].kind == SignalTerm::Kind::Open; }
     const std::vector<SignalTerm>& terms() const { return m_terms; }
 
 private:

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "calibration/level_compensation.h"
+#include "calibration/record_transfer.h"
 #include "program.h"
 #include "util/number_format.h"
 
@@ -14,7 +16,6 @@ namespace quarnix {
 
 namespace {
 
-constexpr int kRecordBytes = 256;
 constexpr char kLoadTitle[] = "Load Compensation Values";
 constexpr char kSaveTitle[] = "Save Compensation Values";
 // Acquisition subtracts the ADC zero from 8-bit samples; the record holds 10-bit readings.
@@ -29,6 +30,32 @@ std::optional<int> toInt32(double value) {
 }
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+std::string failedSaveText(const RecordTransfer::WriteOutcome& outcome) {
+    using Kind = RecordTransfer::WriteOutcome::Kind;
+    std::string reason;
+    const std::string word = std::to_string(outcome.word);
+    switch (outcome.kind) {
+        case Kind::LostWhileWriting:
+            reason = outcome.word < 0 ? "The connection was lost before the first value was written."
+                                      : "The connection was lost while word " + word + " was being written: words " +
+                                            word + " to 127 may not hold the values shown.";
+            break;
+        case Kind::LostWhileReading:
+            reason = "The connection was lost while the values were read back for checking.";
+            break;
+        case Kind::Differs:
+            reason = "Word " + word + " reads back as " + std::to_string(outcome.readBack) + " instead of " +
+                     std::to_string(outcome.written) + ".";
+            if (outcome.differingWords > 1)
+                reason += " " + std::to_string(outcome.differingWords) + " words differ in all.";
+            break;
+        case Kind::Verified:
+            break;
+    }
+    return "The compensation values could not be saved into the oscilloscope!\r\n\r\n" + reason +
+           "\r\n\r\nThe values shown are kept and can be saved again.";
+}
 
 }  // namespace
 
@@ -134,14 +161,8 @@ void LevelCompensation::ApplyCompRecord() {
 bool LevelCompensation::LoadValues() {
     if (RefuseWithoutInstrument()) return false;
     m_prog.Dlg.SetBusy(true);
-    CommandLink& link = m_prog.Link;
-    link.SendCommand(10);
-    if (link.LinkLost() || !link.WaitForBytes(kRecordBytes)) {
-        m_prog.Dlg.SetBusy(false);
-        return false;
-    }
-    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(kRecordBytes);
-    if (bytes.size() != kRecordBytes) {
+    const std::optional<RecordTransfer::Bytes> bytes = RecordTransfer(m_prog).Read();
+    if (!bytes) {
         m_prog.Dlg.SetBusy(false);
         return false;
     }
@@ -151,14 +172,14 @@ bool LevelCompensation::LoadValues() {
     m_prog.SuppressPlot = true;
     RestoreDefaults();
     m_prog.SuppressPlot = suppress;
-    for (int i = 0; i <= 127; ++i) CompRecord[i] = 256 * bytes[2 * i] + bytes[2 * i + 1];
+    for (int i = 0; i <= 127; ++i) CompRecord[i] = 256 * (*bytes)[2 * i] + (*bytes)[2 * i + 1];
 
     if (CompRecord[127] == kRecordMarker) {
         CompensationValid = true;
     } else {
         m_prog.Dlg.MessageBox(
-            "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
-            "Compensation)!",
+            "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level "
+            "and Timing Compensation)!",
             MessageButtons::Ok, kLoadTitle, MessageIcon::Warning);
         RestoreDefaults();
         PackCompRecord();
@@ -187,13 +208,18 @@ bool LevelCompensation::SaveValues() {
     m_prog.Dlg.SetBusy(true);
     m_prog.Events.Yield();
     PackCompRecord();
-    CommandLink& link = m_prog.Link;
-    for (int w = 0; w <= 127 && !link.LinkLost(); ++w) {
-        link.SendCommand(67, 2 * w, CompRecord[w] / 256);
-        link.SendCommand(67, 2 * w + 1, CompRecord[w] % 256);
+    RecordTransfer::Bytes bytes;
+    for (int w = 0; w <= 127; ++w) {
+        bytes[static_cast<std::size_t>(2 * w)] = static_cast<std::uint8_t>(CompRecord[w] / 256);
+        bytes[static_cast<std::size_t>(2 * w + 1)] = static_cast<std::uint8_t>(CompRecord[w] % 256);
     }
+    const RecordTransfer::WriteOutcome outcome = RecordTransfer(m_prog).Write(bytes);
     m_prog.Dlg.SetBusy(false);
-    if (link.LinkLost() || !m_prog.Port.IsOpen()) return false;
+    if (outcome.kind != RecordTransfer::WriteOutcome::Kind::Verified) {
+        // The image and the window keep the values, so the user can save them again.
+        m_prog.Dlg.MessageBox(failedSaveText(outcome), MessageButtons::Ok, kSaveTitle, MessageIcon::Critical);
+        return false;
+    }
     m_prog.Dlg.MessageBox("Compensation values saved into oscilloscope!", MessageButtons::Ok, kSaveTitle,
                           MessageIcon::Information);
     return true;

@@ -24,7 +24,8 @@ class Program;
 // The "Level and Timing Compensation" window: shows and edits the program's image of the
 // instrument's 256-byte compensation record (CompRecord), loads it from and saves it to the
 // instrument, restores the defaults and rebuilds the correction tables acquisition reads.
-// The record logic lives in comp_record.cpp, the tolerance check in comp_check.cpp.
+// The record logic lives in comp_record.cpp, the tolerance check in comp_check.cpp; RecordTransfer
+// moves the record over the link and checks what a save left in the instrument.
 // Without an instrument its Start, Load and Save buttons are disabled.
 class LevelCompensation : public ui::Form, public LinkObserver {
 public:

@@ -50,6 +50,24 @@ TEST(Faults, GarbageAddsAndDropLosesBytesAtTheAskedRate) {
     EXPECT_TRUE(lossy.send({4}).empty());
 }
 
+TEST(Faults, AFlakyCableLosesHostBytesOnTheirWayIn) {
+    emulator::FaultConfig flaky;
+    flaky.hostDropPerMille = 100;
+    ModelClient client(withFaults(flaky));
+    // One-byte commands: each lost one goes unanswered; the rest are executed as sent.
+    int answered = 0;
+    for (int i = 0; i < 1000; ++i) answered += client.send({1}).size() == 1 ? 1 : 0;
+    EXPECT_NEAR(answered, 900, 30);
+    const std::int64_t executed = client.instrument().commandsExecuted();
+    EXPECT_EQ(executed, answered);
+    // Mended (and broken for good) while the unit runs.
+    client.instrument().setHostDropPerMille(0);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(client.send({1}), (Bytes{1}));
+    client.instrument().setHostDropPerMille(1000);
+    EXPECT_TRUE(client.send({5}).empty());
+    EXPECT_EQ(client.instrument().commandsExecuted(), executed + 50);
+}
+
 TEST(Options, DefaultsAndEveryOption) {
     auto defaults = emulator::parseOptions({});
     ASSERT_TRUE(defaults.options);
@@ -66,7 +84,7 @@ TEST(Options, DefaultsAndEveryOption) {
                                        "--ch1",
                                        "square:2.5k:1:0.5:25+noise:0.01",
                                        "--ch2",
-                                       "dc:-1.5",
+                                       "open",
                                        "--probe1",
                                        "10",
                                        "--probe-comp",
@@ -83,6 +101,8 @@ TEST(Options, DefaultsAndEveryOption) {
                                        "--fault",
                                        "die-after-bytes=100",
                                        "--fault=drop-per-mille=5",
+                                       "--fault",
+                                       "drop-host-per-mille=7",
                                        "--link",
                                        "/tmp/qx"});
     ASSERT_TRUE(all.options) << all.error;
@@ -98,6 +118,8 @@ TEST(Options, DefaultsAndEveryOption) {
     EXPECT_EQ(o.timing.latencyNs, 16'000'000);
     EXPECT_EQ(o.instrument.faults.dieAfterBytes, 100);
     EXPECT_EQ(o.instrument.faults.dropPerMille, 5);
+    EXPECT_EQ(o.instrument.faults.hostDropPerMille, 7);
+    EXPECT_TRUE(o.instrument.inputs[1].source.isOpen());
     EXPECT_EQ(o.linkPath, "/tmp/qx");
     EXPECT_EQ(emulator::parseOptions({"--no-pacing"}).options->timing.byteNs, 0);
 }
@@ -111,6 +133,9 @@ TEST(Options, BadArgumentsGiveOneLineErrors) {
                                           {"--fault", "explode=1"},
                                           {"--seed"},
                                           {"--ch2", "square:1k:1:0:100"},
+                                          {"--ch2", "open+dc:1"},
+                                          {"--ch1", "open:1"},
+                                          {"--fault", "drop-host-per-mille=1001"},
                                           {"stray"}}) {
         auto result = emulator::parseOptions(args);
         EXPECT_FALSE(result.options) << args[0];

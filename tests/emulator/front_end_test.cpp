@@ -39,13 +39,13 @@ TEST(FrontEnd, DacStepOf2000CodesMoves713CountsAtRowZeroAndScalesWithTheRow) {
 
 TEST(FrontEnd, NominalCentreCodesCentreEachInputCase) {
     struct Case {
+        const char* source;  // what the user attaches, in the command line's words
         double probe;
-        bool connected;
         int centre;
     };
-    for (Case c : {Case{1.0, true, 1435}, Case{10.0, true, 1626}, Case{1.0, false, 1650}}) {
+    for (Case c : {Case{"dc:0", 1.0, 1435}, Case{"dc:0", 10.0, 1626}, Case{"open", 1.0, 1650}}) {
         auto config = nominalShorted(c.probe);
-        config.inputs[0].connected = c.connected;
+        config.inputs[0].source = *SignalSource::parse(c.source);
         ModelClient client(config);
         for (int row : {0, 6}) {
             client.send({52, 1, static_cast<std::uint8_t>(row)});
@@ -54,6 +54,35 @@ TEST(FrontEnd, NominalCentreCodesCentreEachInputCase) {
             EXPECT_NEAR(client.readConverters(1)[0], 512.0, row == 0 ? 1.0 : 18.0) << c.centre << " row " << row;
         }
     }
+}
+
+TEST(FrontEnd, AnOpenInputFloatsWhateverWasAttachedBefore) {
+    auto config = nominalShorted(10.0);
+    config.inputs[0].source = SignalSource::dc(5.0);
+    ModelClient client(config);
+    client.send({52, 1, 3});
+    client.setDac(1, 1650);
+    // Pulled off: the open source reads as nothing attached, also under AC coupling.
+    client.instrument().attach(1, ProbeInput{SignalSource::open(), 10.0, true});
+    EXPECT_EQ(client.instrument().frontEnd().inputCase(1), emulator::InputCase::Open);
+    EXPECT_NEAR(client.readConverters(1)[0], 512.0, 1.0);
+    EXPECT_EQ(client.instrument().frontEnd().tipVolts(1, 0.0), 0.0);
+    client.send({66, 1, 0});
+    EXPECT_NEAR(client.readConverters(1)[0], 512.0, 1.0);
+}
+
+TEST(FrontEnd, SwitchingTheProbeKeepsItsTip) {
+    ModelClient client(nominalShorted(1.0));
+    client.instrument().attach(1, ProbeInput{SignalSource::dc(0.5), 1.0, true});
+    client.send({52, 1, 4});  // 1 V span
+    client.setDac(1, 1435);
+    const double atOne = client.readConverters(1)[0] - 512;
+    client.instrument().setProbe(1, 10.0);
+    client.setDac(1, 1626);
+    const double atTen = client.readConverters(1)[0] - 512;
+    EXPECT_EQ(client.instrument().frontEnd().inputCase(1), emulator::InputCase::ShortedX10);
+    EXPECT_NEAR(atOne, 4 * 231.8181 * 0.5, 1.0);
+    EXPECT_NEAR(atTen, atOne / 10, 1.0);
 }
 
 TEST(FrontEnd, SignalShowsAtVoltsPerUnitAboveZeroAndClipsAtTheCodeLimits) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "emulator/compensation_record.h"
 #include "model_client.h"
@@ -204,23 +205,37 @@ TEST(CompensationRecord, FactoryRecordCentresTheUnitItCameFrom) {
     EXPECT_EQ(word(record, 99), 20);
     EXPECT_EQ(word(record, 106), 5);
     EXPECT_EQ(word(record, 109), 2);
-    EXPECT_EQ(word(record, 110), 50000);
     const auto& unit = client.instrument().unit();
-    EXPECT_EQ(word(record, 98), std::lround((unit.gain[0] + unit.gain[1]) / 2 * 20000));
+    // The clock correction factor of the unit's own clock error.
+    ASSERT_GT(std::abs(unit.clockError), 1e-4);
+    EXPECT_EQ(word(record, 110), std::lround((1 + unit.clockError) * 50000));
+    // The gain as the 2000-code step measures it: whole counts out of 713.
+    EXPECT_NEAR(word(record, 98) / 20000.0, (unit.gain[0] + unit.gain[1]) / 2, 1.0 / 713);
     EXPECT_EQ(word(record, 105), unit.serialNumber);
-    // Setting the stored DAC code reads back the stored reading, per channel, row and probe.
-    for (auto [probe, column] : {std::pair{1.0, 0}, std::pair{10.0, 2}}) {
-        for (int ch : {1, 2}) {
-            client.instrument().attach(ch, ProbeInput{SignalSource::dc(0.0), probe, true});
-        }
-        for (int row : {0, 3, 6}) {
+    // Each stored DAC code reads the stored reading, and no code beside it reads nearer to 512,
+    // per channel, row and input (a shorted 1:1 probe, a shorted 1:10 probe, nothing attached).
+    struct Input {
+        SignalSource source;
+        double probe;
+        int column;
+    };
+    for (const Input& input : {Input{SignalSource::dc(0.0), 1.0, 0}, Input{SignalSource::dc(0.0), 10.0, 2},
+                               Input{SignalSource::open(), 1.0, 4}}) {
+        for (int ch : {1, 2}) client.instrument().attach(ch, ProbeInput{input.source, input.probe, true});
+        for (int row : {0, 1, 3, 6}) {
             for (std::uint8_t ch : {1, 2}) {
+                const int w = 14 * row + 7 * (ch - 1) + input.column;
                 client.send({52, ch, static_cast<std::uint8_t>(row)});
-                client.setDac(ch, word(record, 14 * row + 7 * (ch - 1) + column));
+                auto readAt = [&](int code) {
+                    client.setDac(ch, code);
+                    return client.readConverters(1)[ch - 1];
+                };
+                const std::string where = "column " + std::to_string(w % 14) + " row " + std::to_string(row);
+                EXPECT_EQ(readAt(word(record, w)), word(record, w + 1)) << where;
+                for (int side : {-1, 1})
+                    EXPECT_GE(std::abs(readAt(word(record, w) + side) - 512), std::abs(word(record, w + 1) - 512))
+                        << where;
             }
-            auto readings = client.readConverters(1);
-            EXPECT_NEAR(readings[0], word(record, 14 * row + column + 1), 1.0) << "row " << row;
-            EXPECT_NEAR(readings[1], word(record, 14 * row + 7 + column + 1), 1.0) << "row " << row;
         }
     }
 }
@@ -230,9 +245,12 @@ TEST(CompensationRecord, NominalUnitHoldsTheNominalRowAndErasedMemoryIsAll255) {
     for (int row = 0; row < 7; ++row) {
         for (int ch = 0; ch < 2; ++ch) {
             int base = 14 * row + 7 * ch;
-            EXPECT_EQ(word(record, base + 0), 1435);
-            EXPECT_EQ(word(record, base + 2), 1626);
-            EXPECT_EQ(word(record, base + 4), 1650);
+            // At row 0 a code moves the reading a third of a count: the bisection ends on the lowest
+            // of the codes that read 512, one below the centre; the rows above step onto it.
+            const int below = row == 0 ? 1 : 0;
+            EXPECT_EQ(word(record, base + 0), 1435 - below);
+            EXPECT_EQ(word(record, base + 2), 1626 - below);
+            EXPECT_EQ(word(record, base + 4), 1650 - below);
             for (int adc : {1, 3, 5, 6}) EXPECT_EQ(word(record, base + adc), 512);
         }
     }

@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calibration/level_compensation.h"
+#include "display/panel_scales.h"
+#include "emulator/compensation_record.h"
 #include "emulator/instrument.h"
 #include "link/quarnix_startup.h"
 #include "program.h"
@@ -23,6 +27,7 @@
 #include "support/scripted_event_queue.h"
 #include "support/virtual_clock.h"
 #include "util/number_format.h"
+#include "util/trace_columns.h"
 
 namespace quarnix {
 namespace {
@@ -41,13 +46,22 @@ constexpr char kFinished[] =
 constexpr char kSaved[] = "Compensation values saved into oscilloscope!";
 constexpr char kLostLink[] =
     "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+constexpr char kNeverCalibrated[] =
+    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
+    "Timing Compensation)!";
+constexpr char kSaveFailed[] = "The compensation values could not be saved into the oscilloscope!";
 
 // Scripted dialogs that let the simulated user act (or a test look) while a message is shown.
 class ActingDialogs : public test::ScriptedDialogs {
 public:
     void OnAnswer(const std::string& text, std::function<void()> action) { m_actions[text] = std::move(action); }
+    // Messages whose detail a test cannot know beforehand (where a flaky cable struck) are taken by
+    // their beginning; the whole text goes into the history.
+    void AllowStartingWith(const std::string& start) { m_allowedStarts.push_back(start); }
     MessageResult MessageBox(const std::string& text, MessageButtons buttons, const std::string& title,
                              MessageIcon icon) override {
+        for (const std::string& start : m_allowedStarts)
+            if (text.rfind(start, 0) == 0) AllowMessage(text);
         const MessageResult answer = ScriptedDialogs::MessageBox(text, buttons, title, icon);
         if (auto it = m_actions.find(text); it != m_actions.end()) it->second();
         return answer;
@@ -55,6 +69,7 @@ public:
 
 private:
     std::map<std::string, std::function<void()>> m_actions;
+    std::vector<std::string> m_allowedStarts;
 };
 
 class CompProcedureRun : public ::testing::Test {
@@ -80,19 +95,56 @@ protected:
     }
     LevelCompensation& comp() { return prog->LevelCompensation; }
     emulator::Instrument& instrument() { return port->instrument(); }
-    void attachBoth(double probe, bool connected) {
-        for (int ch = 1; ch <= 2; ++ch) instrument().attach(ch, ProbeInput{SignalSource::dc(0), probe, connected});
+    // What the user does at the bench: probes plugged in (the switch where it was left, the tips
+    // touching whatever is near), the tips shorted to their ground leads, the probes' switch set,
+    // the probes pulled off.
+    void attachProbes() {
+        for (int ch = 1; ch <= 2; ++ch) instrument().attach(ch, ProbeInput{SignalSource::sine(50, 0.4), 10, true});
+    }
+    void shortTips() {
+        for (int ch = 1; ch <= 2; ++ch) {
+            const double probe = instrument().frontEnd().input(ch).probeFactor;
+            instrument().attach(ch, ProbeInput{SignalSource::dc(0), probe, true});
+        }
+    }
+    void switchProbes(double factor) {
+        for (int ch = 1; ch <= 2; ++ch) instrument().setProbe(ch, factor);
+    }
+    void pullProbes() {
+        for (int ch = 1; ch <= 2; ++ch) instrument().attach(ch, ProbeInput{*SignalSource::parse("open"), 1, true});
     }
     // The user does what each prompt asks before answering it.
+    void actAtPrompts() {
+        dialogs.OnAnswer(kAttach, [this] { attachProbes(); });
+        dialogs.OnAnswer(kShort, [this] { shortTips(); });
+        dialogs.OnAnswer(kOneToOne, [this] { switchProbes(1); });
+        dialogs.OnAnswer(kOneToTen, [this] { switchProbes(10); });
+        dialogs.OnAnswer(kDisconnect, [this] { pullProbes(); });
+    }
     void expectPrompts(bool x10, bool inf) {
         dialogs.ExpectMessage(kAttach, MessageResult::Ok, "Offset Calibration");
         dialogs.ExpectMessage(kShort, MessageResult::Ok, "Offset Calibration");
-        dialogs.OnAnswer(kShort, [this] { attachBoth(1, true); });
         dialogs.ExpectMessage(kOneToOne, MessageResult::Ok, "Offset Calibration");
         if (x10) dialogs.ExpectMessage(kOneToTen, MessageResult::Ok, "Offset Calibration");
-        dialogs.OnAnswer(kOneToTen, [this] { attachBoth(10, true); });
         if (inf) dialogs.ExpectMessage(kDisconnect, MessageResult::Ok, "Offset Calibration");
-        dialogs.OnAnswer(kDisconnect, [this] { attachBoth(1, false); });
+        actAtPrompts();
+    }
+    // The program closed and started again on the same unit.
+    void restart() {
+        prog.reset();
+        prog = std::make_unique<Program>(Platform{*port, devices, settings, clock, events, dialogs});
+        Quarnix_Startup(*prog).Main();
+        ASSERT_NE(prog->ComPortNo, -1);
+    }
+    // Opens the window from its menu entry as the user does; `inside` runs while it is open, then
+    // the user closes it.
+    void inWindow(std::function<void()> inside) {
+        events.Post([this, inside] {
+            inside();
+            comp().RequestClose();
+        });
+        prog->MainPanel.MenuLevelCompensation->Invoke();
+        EXPECT_FALSE(comp().Visible());
     }
     // Reading counts per DAC code, and the code where the unit really reads 512 (its centre code
     // moved by its converter zero error).
@@ -242,8 +294,7 @@ TEST_F(CompProcedureRun, CancelAtAnyPromptLeavesTheStoredRecordAlone) {
         const std::string gainShown = comp().GainCorrCH1.Text();
         for (int i = 0; i < cancelAt; ++i) dialogs.ExpectMessage(prompts[i], MessageResult::Ok, "Offset Calibration");
         dialogs.ExpectMessage(prompts[cancelAt], MessageResult::Cancel, "Offset Calibration");
-        dialogs.OnAnswer(kShort, [this] { attachBoth(1, true); });
-        dialogs.OnAnswer(kOneToTen, [this] { attachBoth(10, true); });
+        actAtPrompts();
         EXPECT_FALSE(comp().Procedure().Start());
         EXPECT_TRUE(dialogs.AllUsed());
         EXPECT_EQ(instrument().eeprom(), before);
@@ -310,6 +361,145 @@ TEST_F(CompProcedureRun, RunningAcquisitionIsStoppedFirst) {
     EXPECT_FALSE(prog->MainPanel.ScanRunning);
     EXPECT_FALSE(scanRunningAtPrompt);
     EXPECT_FALSE(armedAtPrompt);
+}
+
+// How far a freshly compensated unit is from its factory record, word by word.
+struct RecordDifference {
+    int dac = 0;        // codes
+    int dcReading = 0;  // counts, against what the unit reads at the stored code
+    double gain = 0;    // relative
+    int ac = 0;         // counts
+    int clock = 0;      // time-base word
+};
+
+RecordDifference compareWithFactory(const emulator::UnitProfile& unit, const emulator::EepromBytes& factory,
+                                    const std::function<int(int)>& stored) {
+    auto factoryWord = [&](int w) { return 256 * factory[2 * w] + factory[2 * w + 1]; };
+    const InputCase cases[] = {InputCase::ShortedX1, InputCase::ShortedX10, InputCase::Open};
+    RecordDifference worst;
+    for (int w = 0; w <= 97; ++w) {
+        const int row = w / 14;
+        const int ch = w % 14 < 7 ? 1 : 2;
+        const int column = w % 7;
+        if (column == 6) {
+            worst.ac = std::max(worst.ac, std::abs(stored(w) - factoryWord(w)));
+        } else if (column % 2 == 0) {
+            worst.dac = std::max(worst.dac, std::abs(stored(w) - factoryWord(w)));
+        } else {
+            // Where a code moves the reading by many counts, a code's difference moves it too: the
+            // reading must be what the unit gives at the code stored beside it.
+            const double there = unit.dcReading(ch, cases[column / 2], row, stored(w - 1), 0.0);
+            worst.dcReading = std::max(worst.dcReading, static_cast<int>(std::lround(std::abs(stored(w) - there))));
+        }
+    }
+    worst.gain = std::abs(stored(98) / static_cast<double>(factoryWord(98)) - 1);
+    worst.clock = std::abs(stored(110) - factoryWord(110));
+    return worst;
+}
+
+TEST_F(CompProcedureRun, AGuidedRunOnUncalibratedUnitsStoresWhatTheFactoryStored) {
+    for (std::uint64_t seed : {11u, 30u, 38u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        emulator::InstrumentConfig config = unit(seed);
+        config.uncalibrated = true;
+        dialogs.ExpectMessage(kNeverCalibrated, MessageResult::Ok, "Load Compensation Values");
+        startUp(config);
+        ASSERT_FALSE(comp().CompensationValid);
+        const emulator::UnitProfile& u = instrument().unit();
+        const emulator::EepromBytes factory = emulator::factoryRecord(u);
+
+        // The user measured the unit's clock against a frequency reference and types the factor in.
+        const std::string clockFactor = FormatFixed(1 + u.clockError, 5);
+        expectPrompts(true, true);
+        dialogs.ExpectMessage(kFinished, MessageResult::Yes, "Offset Calibration");
+        dialogs.ExpectMessage(kSaved, MessageResult::Ok, "Save Compensation Values");
+        const std::int64_t startNs = clock.NowNanoseconds();
+        inWindow([&] {
+            comp().UnlockValuesButton.Press();
+            comp().TimebaseFactor.Type(clockFactor);
+            comp().UnlockValuesButton.Press();
+            comp().StartCompensation.Press();
+        });
+        const double runSeconds = static_cast<double>(clock.NowNanoseconds() - startNs) / 1e9;
+        ASSERT_TRUE(dialogs.AllUsed());
+
+        const RecordDifference d = compareWithFactory(u, factory, [this](int w) { return storedWord(w); });
+        EXPECT_LE(d.dac, 2);
+        EXPECT_LE(d.dcReading, 2);
+        EXPECT_LE(d.gain, 0.002);
+        EXPECT_LE(d.ac, 2);
+        EXPECT_LE(d.clock, 1);
+        for (int w : {99, 106, 107, 108, 109, 127}) EXPECT_EQ(storedWord(w), 256 * factory[2 * w] + factory[2 * w + 1]);
+        std::printf("seed %d: worst DAC %d codes, DC reading %d, gain %.3f %%, AC %d, time-base word %d; run %.0f s\n",
+                    static_cast<int>(seed), d.dac, d.dcReading, 100 * d.gain, d.ac, d.clock, runSeconds);
+
+        // Started again, the program takes the record without a word and shows volts right at 1 and
+        // 0.1 V/div with either probe.
+        restart();
+        EXPECT_TRUE(comp().CompensationValid);
+        MainPanel& panel = prog->MainPanel;
+        struct Scale {
+            int probeIndex;
+            double probe;
+            int row;  // 1 V/div, 0.1 V/div
+        };
+        for (const Scale& scale : {Scale{0, 1, 0}, Scale{0, 1, 3}, Scale{1, 10, 3}, Scale{1, 10, 6}}) {
+            const double span = 20.0 / emulator::UnitProfile::rowGain(scale.row) * scale.probe;
+            const double source[2] = {0.35 * span, -0.3 * span};
+            for (int ch = 1; ch <= 2; ++ch) {
+                instrument().attach(ch, ProbeInput{SignalSource::dc(source[ch - 1]), scale.probe, true});
+                panel.Attenuation[ch].setListIndex(scale.probeIndex);
+                panel.AmpGain[ch].setListIndex(scale.row);
+            }
+            panel.RunSingle.Select();
+            panel.AcqAvg.setListIndex(0);
+            panel.RunScan.Press();
+            for (int ch = 1; ch <= 2; ++ch) {
+                double sum = 0;
+                for (int row = 1; row <= 800; ++row)
+                    sum += VoltsPerUnit(*prog, ch) *
+                           (prog->TraceData(row, TraceColumn::ChannelY(ch)) - (100 - panel.GetGndPos(ch)));
+                EXPECT_NEAR(sum / 800, source[ch - 1], 0.01 * std::abs(source[ch - 1]))
+                    << panel.AmpGain[ch].Text() << " with the 1:" << scale.probe << " probe, CH" << ch;
+            }
+        }
+        EXPECT_TRUE(dialogs.AllUsed());
+    }
+}
+
+TEST_F(CompProcedureRun, AFlakyCableDuringTheSaveLeavesNoRecordThatPasses) {
+    startUp(unit(30));
+    ASSERT_TRUE(comp().CompensationValid);
+    dialogs.ExpectMessage("Do you really want to overwrite the values currently stored in the oscilloscope?",
+                          MessageResult::Yes, "Save Compensation Values");
+    dialogs.AllowMessage(kLostLink);
+    dialogs.AllowStartingWith(kSaveFailed);
+    const std::vector<int> shown = [this] {
+        std::vector<int> values;
+        for (int w = 0; w <= 97; ++w) values.push_back(boxValue(w % 14, w / 14));
+        return values;
+    }();
+    inWindow([this] {
+        instrument().setHostDropPerMille(20);
+        comp().SaveValuesButton.Press();
+        instrument().setHostDropPerMille(0);
+    });
+    EXPECT_TRUE(dialogs.AllUsed());
+    const auto& history = dialogs.History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().text.rfind(kSaveFailed, 0), 0u) << history.back().text;
+    EXPECT_NE(history.back().text.find("The values shown are kept and can be saved again."), std::string::npos);
+    for (const auto& m : history) EXPECT_NE(m.text, kSaved);
+    // The program keeps the values; the unit keeps no record that passes.
+    for (int w = 0; w <= 97; ++w) EXPECT_EQ(boxValue(w % 14, w / 14), shown[static_cast<std::size_t>(w)]);
+    EXPECT_NE(storedWord(127), 12345);
+
+    // The user unplugs the unit, plugs it in again and starts the program again.
+    instrument().powerCycle();
+    dialogs.ExpectMessage(kNeverCalibrated, MessageResult::Ok, "Load Compensation Values");
+    restart();
+    EXPECT_TRUE(dialogs.AllUsed());
+    EXPECT_FALSE(comp().CompensationValid);
 }
 
 }  // namespace

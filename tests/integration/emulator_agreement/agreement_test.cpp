@@ -16,6 +16,7 @@
 #include "emulator/instrument.h"
 #include "program.h"
 #include "support/program_rig.h"
+#include "util/number_format.h"
 
 namespace quarnix {
 namespace {
@@ -92,9 +93,13 @@ protected:
 TEST_F(EmulatorAgreement, TheFactoryRecordCompensatesAUnitWithItsOwnErrors) {
     start({ProbeInput{SignalSource::dc(0), 1, true}, ProbeInput{SignalSource::dc(0), 1, true}});
     const emulator::UnitProfile& profile = unit().unit();
-    // The unit is off by about 3 %, and the program took that from the record.
+    // The unit is off by about 3 %, and the program took that from the record (as the 2000-code
+    // step measures it, to a count in 713).
     EXPECT_GT(profile.gain[0], 1.02);
-    EXPECT_NEAR(prog().GainCorrection, (profile.gain[0] + profile.gain[1]) / 2, 5e-5);
+    const double average = (profile.gain[0] + profile.gain[1]) / 2;
+    EXPECT_NEAR(prog().GainCorrection, average, average / 713);
+    // And its clock correction factor, so time reads right without the user entering anything.
+    EXPECT_NEAR(ParseNumber(prog().LevelCompensation.TimebaseFactor.Text()), 1 + profile.clockError, 1e-5);
 }
 
 TEST_F(EmulatorAgreement, DcSourcesReadBackInVoltsAtEveryProbeGainAndChannel) {

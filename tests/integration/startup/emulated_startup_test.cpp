@@ -19,8 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr char kLostLink[] =
     "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr char kNeverCalibrated[] =
-    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
-    "Compensation)!";
+    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
+    "Timing Compensation)!";
 constexpr char kOverwrite[] = "Do you really want to overwrite the values currently stored in the oscilloscope?";
 
 emulator::InstrumentConfig unitWithSeed(std::uint64_t seed) {
@@ -196,6 +196,7 @@ TEST(EmulatedLostLink, DuringACompensationLoadOrSave) {
         const char* name;
         emulator::FaultConfig faults;
         bool save;
+        int lostAtWord;  // of a save
     };
     emulator::FaultConfig dieInLoad;
     dieInLoad.dieAfterBytes = before.bytes + 1 + 120;
@@ -205,10 +206,12 @@ TEST(EmulatedLostLink, DuringACompensationLoadOrSave) {
     muteInSave.muteAfterCommands = before.commands + 40;
     emulator::FaultConfig dieInSave;
     dieInSave.dieAfterBytes = before.bytes + 90;
-    const Case cases[] = {{"die-after-bytes during a load", dieInLoad, false},
-                          {"mute-after-commands during a load", muteInLoad, false},
-                          {"mute-after-commands during a save", muteInSave, true},
-                          {"die-after-bytes during a save", dieInSave, true}};
+    // A save's first command invalidates the record marker; the bytes follow from address 0, one
+    // command and one ack each.
+    const Case cases[] = {{"die-after-bytes during a load", dieInLoad, false, 0},
+                          {"mute-after-commands during a load", muteInLoad, false, 0},
+                          {"mute-after-commands during a save", muteInSave, true, (40 - 1) / 2},
+                          {"die-after-bytes during a save", dieInSave, true, (90 - 1) / 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         emulator::InstrumentConfig config = unitWithSeed(22);
@@ -222,7 +225,18 @@ TEST(EmulatedLostLink, DuringACompensationLoadOrSave) {
             comp.AskForSave = true;
             rig.dialogs.ExpectMessage(kOverwrite, MessageResult::Yes, "Save Compensation Values");
             rig.dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
+            const std::string word = std::to_string(c.lostAtWord);
+            rig.dialogs.ExpectMessage(
+                "The compensation values could not be saved into the oscilloscope!\r\n\r\nThe "
+                "connection was lost while word " +
+                    word + " was being written: words " + word +
+                    " to 127 may not hold the values shown.\r\n\r\nThe values shown are "
+                    "kept and can be saved again.",
+                MessageResult::Ok, "Save Compensation Values");
             EXPECT_FALSE(comp.SaveValues());
+            // The unit holds no record that passes for a calibration.
+            const emulator::EepromBytes& stored = rig.emulatedPort()->instrument().eeprom();
+            EXPECT_NE(256 * stored[254] + stored[255], 12345);
         } else {
             rig.dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
             EXPECT_FALSE(comp.LoadValues());

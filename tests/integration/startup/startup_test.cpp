@@ -16,8 +16,8 @@ constexpr char kNoInstrument[] =
     "and the status light on the fron is turned on.";
 constexpr char kManualPrompt[] = "Enter COM port number (e.g. 2 for COM2)";
 constexpr char kNeverCalibrated[] =
-    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
-    "Compensation)!";
+    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
+    "Timing Compensation)!";
 
 // One start-up on a scripted instrument that answers only on `instrumentPath`.
 struct StartupRig {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "support/fake_instrument.h"
 #include "support/program_rig.h"
 
@@ -11,11 +15,23 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr char kNeverCalibrated[] =
-    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Utilities --> Level "
-    "Compensation)!";
+    "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
+    "Timing Compensation)!";
 constexpr char kLoaded[] = "Compensation values loaded from oscilloscope!";
 constexpr char kOverwrite[] = "Do you really want to overwrite the values currently stored in the oscilloscope?";
 constexpr char kSaved[] = "Compensation values saved into oscilloscope!";
+
+// A plausible record: nominal values everywhere, serial 4711.
+void writeNominalRecord(test::FakeInstrument& unit) {
+    const int nominal[7] = {1435, 512, 1626, 512, 1650, 512, 512};
+    for (int row = 0; row <= 6; ++row)
+        for (int c = 0; c < 14; ++c) unit.setWord(14 * row + c, nominal[c % 7]);
+    unit.setWord(98, 20000);
+    unit.setWord(105, 4711);
+    for (int w : {106, 107, 108}) unit.setWord(w, 5);
+    unit.setWord(109, 2);
+    unit.setWord(110, 50000);
+}
 
 class LevelCompensationTest : public ::testing::Test {
 protected:
@@ -26,17 +42,7 @@ protected:
         comp.Load();
         prog.SuppressPlot = false;
     }
-    // A plausible record: nominal values everywhere, serial 4711.
-    void storeNominalRecord() {
-        const int nominal[7] = {1435, 512, 1626, 512, 1650, 512, 512};
-        for (int row = 0; row <= 6; ++row)
-            for (int c = 0; c < 14; ++c) unit.setWord(14 * row + c, nominal[c % 7]);
-        unit.setWord(98, 20000);
-        unit.setWord(105, 4711);
-        for (int w : {106, 107, 108}) unit.setWord(w, 5);
-        unit.setWord(109, 2);
-        unit.setWord(110, 50000);
-    }
+    void storeNominalRecord() { writeNominalRecord(unit); }
     std::vector<Bytes> writes67() const {
         std::vector<Bytes> out;
         for (const auto& f : port.Frames())
@@ -151,7 +157,7 @@ TEST_F(LevelCompensationTest, ClockAdjustTakesEffectAtOnceAndHugeGainsCountAsOne
     EXPECT_DOUBLE_EQ(prog.GainCorrection, 1.0);
 }
 
-TEST_F(LevelCompensationTest, SaveClampsAndWritesAll256BytesInOrder) {
+TEST_F(LevelCompensationTest, SaveInvalidatesTheMarkerWritesInOrderAndReadsBack) {
     storeNominalRecord();
     rig.dialogs.ExpectMessage(kLoaded);
     comp.LoadValues();
@@ -166,18 +172,132 @@ TEST_F(LevelCompensationTest, SaveClampsAndWritesAll256BytesInOrder) {
         "compensation!\r\n\r\nDo you still want to write the values to the oscilloscope?",
         MessageResult::Yes, "Sanity Check - FAILED");
     rig.dialogs.ExpectMessage(kSaved, MessageResult::Ok, "Save Compensation Values");
+    const std::size_t framesBefore = port.Frames().size();
+    // The marker is already invalid when the first value arrives, and valid again only after the rest.
+    std::vector<int> markerAtWrite;
+    port.SetResponder([&](const Bytes& frame) {
+        if (frame[0] == 67) markerAtWrite.push_back(unit.word(127));
+        return unit.respond(frame);
+    });
     ASSERT_TRUE(comp.SaveValues());
     EXPECT_EQ(comp.CH1_ADC_DC_inf[0].BackColor(), LevelCompensation::kFailColor);
     const auto writes = writes67();
-    ASSERT_EQ(writes.size(), 256u);
-    for (int a = 0; a < 256; ++a) EXPECT_EQ(writes[static_cast<std::size_t>(a)][1], a);
-    EXPECT_EQ(writes[10], (Bytes{67, 10, 0}));
-    EXPECT_EQ(writes[11], (Bytes{67, 11, 0}));
-    EXPECT_EQ(writes[30], (Bytes{67, 30, 0xFF}));
-    EXPECT_EQ(writes[31], (Bytes{67, 31, 0xFF}));
+    ASSERT_EQ(writes.size(), 257u);
+    EXPECT_EQ(writes[0], (Bytes{67, 254, 0xFF}));
+    for (int a = 0; a < 256; ++a) EXPECT_EQ(writes[static_cast<std::size_t>(a) + 1][1], a);
+    EXPECT_EQ(writes[1 + 10], (Bytes{67, 10, 0}));
+    EXPECT_EQ(writes[1 + 11], (Bytes{67, 11, 0}));
+    EXPECT_EQ(writes[1 + 30], (Bytes{67, 30, 0xFF}));
+    EXPECT_EQ(writes[1 + 31], (Bytes{67, 31, 0xFF}));
+    for (std::size_t i = 2; i < 256; ++i) EXPECT_NE(markerAtWrite[i], 12345) << "write " << i;
+    EXPECT_EQ(port.Frames().back().bytes, (Bytes{10}));
+    EXPECT_EQ(port.Frames().size() - framesBefore, 258u);
     EXPECT_EQ(unit.word(0), 1440);
     EXPECT_EQ(unit.word(127), 12345);
     EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST(LevelCompensationSave, FailedSaveSaysWhyKeepsTheValuesAndLeavesNoHalfRecordThatPasses) {
+    const std::string failed = "The compensation values could not be saved into the oscilloscope!\r\n\r\n";
+    const std::string kept = "\r\n\r\nThe values shown are kept and can be saved again.";
+    const std::string lost =
+        "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+    struct Case {
+        const char* what;
+        std::set<int> stuck;  // the unit ignores writes to these addresses
+        int failAt;           // the link dies at this write (254: the first, the marker's); -1 never
+        bool failOnReadBack;
+        bool markerValidAfter;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"a byte that does not stick",
+         {41},
+         -1,
+         false,
+         false,
+         {failed + "Word 20 reads back as 756 instead of 512." + kept}},
+        {"two bytes that do not stick",
+         {3, 41},
+         -1,
+         false,
+         false,
+         {failed + "Word 1 reads back as 256 instead of 510. 2 words differ in all." + kept}},
+        {"link lost mid-way",
+         {},
+         41,
+         false,
+         false,
+         {lost, failed +
+                    "The connection was lost while word 20 was being written: words 20 to 127 may not hold the "
+                    "values shown." +
+                    kept}},
+        // Nothing was written yet: the unit keeps its old record, whole.
+        {"link lost at once",
+         {},
+         254,
+         false,
+         true,
+         {lost, failed + "The connection was lost before the first value was written." + kept}},
+        // Every write was taken: the unit holds the whole new record.
+        {"link lost reading back",
+         {},
+         -1,
+         true,
+         true,
+         {lost, failed + "The connection was lost while the values were read back for checking." + kept}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ProgramRig rig;
+        test::FakeInstrument unit;
+        writeNominalRecord(unit);
+        unit.setWord(20, 500);
+        std::set<int> stuck = c.stuck;
+        int writes = 0;
+        rig.scriptedPort()->SetResponder([&](const Bytes& frame) -> Bytes {
+            const bool write = frame[0] == 67;
+            writes += write ? 1 : 0;
+            const bool failWrite = write && frame[1] == c.failAt && (c.failAt != 254 || writes == 1);
+            if (failWrite || (frame[0] == 10 && c.failOnReadBack && writes > 0)) {
+                rig.scriptedPort()->Fail();
+                return {};
+            }
+            if (write && stuck.count(frame[1])) return {67};
+            return unit.respond(frame);
+        });
+        Program& prog = rig.prog();
+        LevelCompensation& comp = prog.LevelCompensation;
+        rig.scriptedPort()->Open("/dev/ttyUSB0");
+        prog.SuppressPlot = true;
+        comp.Load();
+        comp.InitialLoad = true;
+        ASSERT_TRUE(comp.LoadValues());
+        prog.SuppressPlot = false;
+        comp.UnlockValues();
+        comp.CH1_ADC_AC[1].Type("512");     // word 20
+        comp.CH1_ADC_DC_x1[0].Type("510");  // word 1
+        comp.AskForSave = false;
+        for (const std::string& m : c.messages) rig.dialogs.ExpectMessage(m, MessageResult::Ok);
+        EXPECT_FALSE(comp.SaveValues());
+        EXPECT_TRUE(rig.dialogs.AllUsed());
+        EXPECT_FALSE(rig.dialogs.Busy());
+        // Nothing is lost in the program: the window and the image keep what was to be saved.
+        EXPECT_EQ(comp.CH1_ADC_AC[1].Text(), "512");
+        EXPECT_EQ(comp.CompRecord[20], 512);
+        EXPECT_EQ(unit.word(127) == 12345, c.markerValidAfter);
+        if (c.markerValidAfter) {
+            EXPECT_EQ(unit.word(20), c.failAt == 254 ? 500 : 512);
+        }
+        if (!c.stuck.empty()) {
+            // Repaired, the unit takes the same values at the next press.
+            stuck.clear();
+            rig.dialogs.ExpectMessage(kSaved, MessageResult::Ok, "Save Compensation Values");
+            EXPECT_TRUE(comp.SaveValues());
+            EXPECT_EQ(unit.word(20), 512);
+            EXPECT_EQ(unit.word(127), 12345);
+        }
+    }
 }
 
 TEST_F(LevelCompensationTest, DeclinedSaveWritesNothing) {
