@@ -1,256 +1,437 @@
-// Record rate of the real program's scope loop, headless, against quarnix-emulator on a
-// pseudo-terminal (1,000,000 baud, 2 ms reply latency). For each case it runs continuously for a
-// few seconds and reports the records per second, the link-limited rate (what the run's own bytes,
-// reply round trips and sampling need on the wire), their ratio, and the program's CPU time per
-// record including the redraw.
+// Record rate and CPU cost of the whole program (its windows on screen, the Qt serial port, the
+// acquisition loops) against quarnix-emulator on a pseudo-terminal: 1,000,000 baud, the bridge's
+// 62-byte packets and 2 ms latency timer. Each case runs continuously and is measured in several
+// windows; for each it reports
+//   - records/s as the emulator counts them (records whose last block it sent), beside the
+//     program's own count of records read;
+//   - the link-limited rate: what those same records need on the wire at best (WireModel below);
+//     the ratio cannot exceed 1 unless the model is wrong;
+//   - the program's CPU time per record (all its threads; user and system), or for roll mode its
+//     share of a core.
+// Window boundaries are taken as the program sends an arm: every record before it has then been
+// read to its last block, so both counts are exact.
 //
-//   record_rate_bench [seconds per case, default 5] [only the cases whose name contains this]
-#include <QGuiApplication>
-#include <QProcess>
+// Without --platform it runs itself once offscreen and, when an X display is there (DISPLAY set,
+// for example under xvfb-run -a), once on it (xcb), and prints both.
+//
+//   record_rate_bench [--seconds S (per window, default 4)] [--windows N (default 3)]
+//                     [--only TEXT (cases whose name contains it)] [--platform offscreen|xcb]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <iostream>
-#include <memory>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "link/quarnix_startup.h"
-#include "platform/qt/qt_clock.h"
-#include "platform/qt/qt_device_finder.h"
-#include "platform/qt/qt_event_queue.h"
+#include "bench_rig.h"
+#include "emulator/wire_pacer.h"
+#include "platform/qt/qt_application.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
 #include "program.h"
 
-#if __has_include("platform/qt/qt_surface.h")
-#include "platform/qt/qt_surface.h"
-#define QUARNIX_BENCH_SURFACE 1
-#endif
-
 namespace {
 
 using namespace quarnix;
+using namespace quarnix::bench;
 
-constexpr double kLatencySeconds = 2e-3;
-constexpr double kByteSeconds = 10e-6;
-constexpr std::size_t kPacketBytes = 62;
+constexpr int kArmScope = 9;
+constexpr int kArmSpectrum = 37;
+constexpr int kPoll = 23;
+constexpr int kLastBlock = 36;
 
-// Messages go to standard error; a bench has nobody to click them away.
-class BenchDialogs : public Dialogs {
-public:
-    MessageResult MessageBox(const std::string& text, MessageButtons buttons, const std::string& title,
-                             MessageIcon) override {
-        std::cerr << "message [" << title << "]: " << text << "\n";
-        return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
+// The fastest a client can move records over the emulated wire. The instrument takes a frame the
+// moment it arrives (the emulator models no outgoing UART time) and answers at once; its bytes take
+// 10 us each on the UART and reach the computer in the bridge's 62-byte packets, a full one as
+// soon as its last byte is in, a partial one when the latency timer (2 ms from its first byte) runs
+// out. Frames go at least 100 us apart. A record is: arm, whose ack comes while the instrument
+// samples; poll, once both the ack and the record are there, answered with the status, the
+// position word and the first block; then three block requests, each answered with an ack and a block.
+struct WireModel {
+    static constexpr double kByteSeconds = 10e-6;
+    static constexpr double kLatencySeconds = 2e-3;
+    static constexpr double kPacingSeconds = 100e-6;
+    static constexpr std::size_t kPacketBytes = 62;
+
+    // From the instrument's answer until its last byte is in the computer.
+    static double replySeconds(std::size_t n) {
+        if (n == 0) return 0;
+        const std::size_t full = n / kPacketBytes;
+        const double fullSeconds = static_cast<double>(full * kPacketBytes) * kByteSeconds;
+        if (n % kPacketBytes == 0) return fullSeconds;
+        // The rest is in long before the timer runs out (62 bytes take 620 us).
+        return fullSeconds + kLatencySeconds;
     }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
+    static double exchangeSeconds(std::size_t replyBytes) { return std::max(kPacingSeconds, replySeconds(replyBytes)); }
+    // Sampling of each record as the emulator tallies it: their sum, shortest and longest. When
+    // some are shorter and some longer than the arm's ack, the sum is a bound (`exact` false).
+    static double recordsSeconds(long long records, std::size_t blockBytes, double samplingSum, double shortest,
+                                 double longest, bool& exact) {
+        const double n = static_cast<double>(records);
+        const double ack = exchangeSeconds(1);
+        exact = shortest >= ack || longest <= ack;
+        const double sampling = std::max(samplingSum, n * ack);
+        return sampling + n * (exchangeSeconds(3 + blockBytes) + 3 * exchangeSeconds(1 + blockBytes));
     }
-    std::optional<FileChoice> OpenFile(const std::string&, const std::string&, int, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<FileChoice> SaveFile(const std::string&, const std::string&, int, const std::string&) override {
-        return std::nullopt;
-    }
-    void SetBusy(bool) override {}
 };
 
-// The time a reply of n bytes needs from the end of its frame until its last byte is in the
-// computer: 10 us a byte on the wire, handed over by the USB bridge in 62-byte packets, each as soon
-// as it is full, the rest when the bridge's latency timer runs out after that rest began.
-double replySeconds(std::size_t n) {
-    if (n == 0) return 0.0;
-    const std::size_t full = n / kPacketBytes;
-    if (n % kPacketBytes == 0) return static_cast<double>(n) * kByteSeconds;
-    return static_cast<double>(full * kPacketBytes) * kByteSeconds + kLatencySeconds;
-}
-
-// Cuts the traffic into exchanges (a frame and the bytes that come back before the next frame)
-// and reckons the time each needs on the wire (replySeconds).
-class CountingPort : public SerialPort {
-public:
-    explicit CountingPort(SerialPort& port) : m_port(port) {}
-    bool Open(const std::string& device) override { return m_port.Open(device); }
-    void Close() override { m_port.Close(); }
-    bool IsOpen() const override { return m_port.IsOpen(); }
-    std::size_t BytesWaiting() override { return m_port.BytesWaiting(); }
-    std::vector<std::uint8_t> Read(std::size_t n) override {
-        std::vector<std::uint8_t> bytes = m_port.Read(n);
-        if (!bytes.empty() && m_in == 0) m_firstReply = bytes[0];
-        m_in += bytes.size();
-        return bytes;
-    }
-    bool Write(const std::vector<std::uint8_t>& bytes) override {
-        closeExchange();
-        m_code = bytes.empty() ? -1 : bytes[0];
-        m_out = bytes.size();
-        if (m_code >= 0) ++frames[static_cast<std::size_t>(m_code)];
-        return m_port.Write(bytes);
-    }
-    void DiscardInput() override {
-        m_in += m_port.BytesWaiting();
-        m_port.DiscardInput();
-    }
-    bool HasError() const override { return m_port.HasError(); }
-
-    void Reset() {
-        closeExchange();
-        frames.fill(0);
-        m_wireSeconds = 0;
-        m_code = -1;
-    }
-    // Wire time of the exchanges so far, without the polls that only found the record unfinished.
-    double WireSeconds() {
-        closeExchange();
-        return m_wireSeconds;
-    }
-
-    std::array<std::size_t, 256> frames{};
-
-private:
-    void closeExchange() {
-        const bool unfinishedPoll = m_code == 23 && m_in == 1 && m_firstReply == 0;
-        if (m_code >= 0 && !unfinishedPoll) {
-            m_wireSeconds += static_cast<double>(m_out) * kByteSeconds + replySeconds(m_in);
+// The model must be the emulator's wire: checked against its pacer for every reply length used.
+bool wireModelMatchesTheEmulator() {
+    emulator::WirePacer pacer;
+    for (std::size_t n : {std::size_t{1}, std::size_t{62}, std::size_t{124}, std::size_t{413}, std::size_t{411},
+                          std::size_t{443}, std::size_t{441}, std::size_t{3283}}) {
+        pacer.clear();
+        const std::int64_t start = 1'000'000'000;
+        pacer.push(emulator::TimedBytes{start, std::vector<std::uint8_t>(n, 0)});
+        std::int64_t last = start;
+        while (auto due = pacer.nextDueNs()) {
+            last = *due;
+            pacer.popDue(last);
         }
-        m_code = -1;
-        m_in = m_out = 0;
-        m_firstReply = -1;
+        const double pacerSeconds = static_cast<double>(last - start) * 1e-9;
+        if (std::abs(pacerSeconds - WireModel::replySeconds(n)) > 1e-9) {
+            std::fprintf(stderr, "wire model: %zu bytes take %.6f s, the emulator's pacer says %.6f s\n", n,
+                         WireModel::replySeconds(n), pacerSeconds);
+            return false;
+        }
     }
-
-    SerialPort& m_port;
-    int m_code = -1;
-    std::size_t m_in = 0;
-    std::size_t m_out = 0;
-    int m_firstReply = -1;
-    double m_wireSeconds = 0;
-};
-
-// Counts the program's yields and waits, to show where its CPU time goes.
-class CountingEvents : public EventQueue {
-public:
-    explicit CountingEvents(EventQueue& events) : m_events(events) {}
-    void Yield() override {
-        ++yields;
-        m_events.Yield();
-    }
-    void WaitForEvents(int maxMilliseconds) override {
-        ++waits;
-        m_events.WaitForEvents(maxMilliseconds);
-    }
-    std::size_t yields = 0;
-    std::size_t waits = 0;
-
-private:
-    EventQueue& m_events;
-};
-
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    return true;
 }
 
-double wallSeconds() {
+struct Options {
+    double seconds = 4;
+    int windows = 3;
+    std::string only;
+    std::string platform;
+};
+
+struct Case {
+    const char* name;
+    bool roll;
+    int timeBaseIndex;
+    bool spectrum;
+};
+
+const Case kCases[] = {{"5 us/div, time", false, 4, false},
+                       {"0.1 ms/div, time", false, 8, false},
+                       {"5 us/div, spectrum", false, 4, true},
+                       {"0.1 ms/div, spectrum", false, 8, true},
+                       {"roll 1000 S/s", true, 0, false}};
+
+// What is read at a window boundary.
+struct Mark {
+    ProcessSample process;
+    WireTally wire;
+    long long programRecords = 0;
+    long long polls = 0;
+    long long programSamples = 0;
+};
+
+struct WindowResult {
+    double rate = 0;
+    double linkRate = 0;
+    double ratio = 0;
+    double cpuMs = 0;
+    double userMs = 0;
+    double systemMs = 0;
+    double corePercent = 0;
+    double pollsPerRecord = 0;
+    long long records = 0;
+    long long programRecords = 0;
+    bool exact = true;
+};
+
+double monotonicSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
-struct Case {
-    const char* name;
-    int timeBaseIndex;
-    bool spectrum;
+struct Spread {
+    double median, low, high;
 };
 
-void runCase(Program& prog, CountingPort& port, CountingEvents& events, const Case& c, double seconds) {
-    MainPanel& panel = prog.MainPanel;
-    panel.TimeBase.setListIndex(c.timeBaseIndex);
-    panel.DoFFT.setValue(c.spectrum ? 1 : 0);
-    panel.ShowChan[2].setValue(1);
-    panel.RunCont.setValue(true);
-    panel.AcqAvg.setListIndex(0);
+Spread spread(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
 
-    // The first second settles the settings; the measurement starts from a clean count.
-    double wall0 = 0, cpu0 = 0;
-    QTimer::singleShot(1000, [&] {
-        port.Reset();
-        events.yields = events.waits = 0;
-        panel.ScopeAcquisition.FrameCount = 0;
-        wall0 = wallSeconds();
-        cpu0 = cpuSeconds();
-    });
-    QTimer::singleShot(static_cast<int>(1000 + seconds * 1000), [&] { panel.StopScan.Press(); });
-    panel.RunScan.Press();
-    const double wall = wallSeconds() - wall0;
-    const double cpu = cpuSeconds() - cpu0;
+class CaseRunner {
+public:
+    CaseRunner(Program& prog, WatchedPort& port, EmulatorChild& emulator, const Options& options)
+        : m_prog(prog), m_port(port), m_emulator(emulator), m_options(options) {}
 
-    const double records = panel.ScopeAcquisition.FrameCount;
-    const std::size_t arms = c.spectrum ? port.frames[37] : port.frames[9];
-    const int samples = c.spectrum ? 8 * prog.BlockLength : prog.RecordPoints;
-    const double linkSeconds = port.WireSeconds() + static_cast<double>(arms) * samples * prog.SecondsPerSample;
-    const double rate = records / wall;
-    const double linkRate = static_cast<double>(arms) / linkSeconds;
+    std::vector<WindowResult> run(const Case& c) {
+        m_case = c;
+        m_marks.clear();
+        m_markWanted = false;
+        MainPanel& panel = m_prog.MainPanel;
+        if (c.roll) {
+            panel.RollMode.Select();
+        } else {
+            panel.ScopeMode.Select();
+            panel.DoFFT.setValue(c.spectrum ? 1 : 0);
+            panel.ShowChan[2].setValue(1);
+            panel.RunCont.setValue(true);
+            panel.AcqAvg.setListIndex(0);
+        }
+        panel.TimeBase.setListIndex(c.timeBaseIndex);
+        panel.Persistence.setValue(0);
+
+        // Scope windows start and end as the program arms; roll windows at the timer itself.
+        m_frameTimes.clear();
+        m_port.beforeFrame = [this](int code) {
+            if (m_markWanted && (code == kArmScope || code == kArmSpectrum)) takeMark();
+            if (!m_marks.empty() && static_cast<int>(m_marks.size()) <= m_options.windows)
+                m_frameTimes.push_back({code, monotonicSeconds()});
+        };
+        QTimer windowTimer;
+        windowTimer.setInterval(static_cast<int>(m_options.seconds * 1000));
+        QObject::connect(&windowTimer, &QTimer::timeout, [this] { requestMark(); });
+        // The first second settles the settings.
+        QTimer::singleShot(1000, [this, &windowTimer] {
+            requestMark();
+            windowTimer.start();
+        });
+        panel.RunScan.Press();
+        windowTimer.stop();
+        m_port.beforeFrame = {};
+        return results();
+    }
+
+private:
+    void requestMark() {
+        if (m_case.roll) {
+            takeMark();
+        } else {
+            m_markWanted = true;
+        }
+    }
+
+    void takeMark() {
+        m_markWanted = false;
+        Mark mark;
+        mark.wire = m_emulator.tally().value_or(WireTally{});
+        mark.programRecords = m_port.frames[kLastBlock];
+        mark.polls = m_port.frames[kPoll];
+        mark.programSamples = m_prog.MainPanel.RollAcquisition.SampleCounter;
+        mark.process = ProcessSample::now();
+        m_marks.push_back(mark);
+        if (static_cast<int>(m_marks.size()) > m_options.windows) {
+            QTimer::singleShot(0, [this] { m_prog.MainPanel.StopScan.Press(); });
+        }
+    }
+
+public:
+    // The program's own share of each exchange: from the moment the reply was complete on the wire
+    // (by the model) to its next frame, median over the run, by the frame answered. After an arm the
+    // record's nominal sampling time counts as wire time (a trigger wait shows as slack).
+    void printSlack(const char* platform) const {
+        const std::size_t blockBytes = 2 * static_cast<std::size_t>(m_prog.BlockLength);
+        const int samples = m_case.spectrum ? 8 * m_prog.BlockLength : m_prog.RecordPoints;
+        const double sampling = samples * m_prog.SecondsPerSample;
+        std::map<int, std::vector<double>> slack;
+        for (std::size_t i = 0; i + 1 < m_frameTimes.size(); ++i) {
+            const int code = m_frameTimes[i].first;
+            double wire = 0;
+            if (code == kArmScope || code == kArmSpectrum) {
+                wire = std::max(WireModel::exchangeSeconds(1), sampling);
+            } else if (code == kPoll) {
+                wire = WireModel::exchangeSeconds(3 + blockBytes);
+            } else if (code >= kLastBlock - 2 && code <= kLastBlock) {
+                wire = WireModel::exchangeSeconds(1 + blockBytes);
+            } else {
+                continue;
+            }
+            slack[code].push_back(m_frameTimes[i + 1].second - m_frameTimes[i].second - wire);
+        }
+        if (slack.empty()) return;
+        std::printf("%-9s %-21s program's slack after each reply, ms (median):", platform, m_case.name);
+        double total = 0;
+        for (auto& [code, values] : slack) {
+            const double median = spread(values).median;
+            total += median;
+            std::printf("  %d: %.3f", code, 1e3 * median);
+        }
+        std::printf("  sum %.3f\n", 1e3 * total);
+    }
+
+private:
+    std::vector<WindowResult> results() const {
+        std::vector<WindowResult> windows;
+        const std::size_t blockBytes = 2 * static_cast<std::size_t>(m_prog.BlockLength);
+        for (std::size_t i = 1; i < m_marks.size(); ++i) {
+            const Mark& a = m_marks[i - 1];
+            const Mark& b = m_marks[i];
+            WindowResult w;
+            const double wall = b.process.wall - a.process.wall;
+            const double cpu = b.process.cpu - a.process.cpu;
+            w.corePercent = 100 * cpu / wall;
+            if (m_case.roll) {
+                w.records = b.wire.rollSamples - a.wire.rollSamples;
+                w.programRecords = b.programSamples - a.programSamples;
+                w.rate = static_cast<double>(w.records) / wall;
+            } else {
+                w.records = b.wire.records - a.wire.records;
+                w.programRecords = b.programRecords - a.programRecords;
+                if (w.records <= 0) continue;
+                const double n = static_cast<double>(w.records);
+                w.rate = n / wall;
+                const double linkSeconds = WireModel::recordsSeconds(
+                    w.records, blockBytes, 1e-9 * static_cast<double>(b.wire.samplingNs - a.wire.samplingNs),
+                    1e-9 * static_cast<double>(b.wire.shortestNs), 1e-9 * static_cast<double>(b.wire.longestNs),
+                    w.exact);
+                w.linkRate = n / linkSeconds;
+                w.ratio = w.rate / w.linkRate;
+                w.cpuMs = 1e3 * cpu / n;
+                w.userMs = 1e3 * (b.process.user - a.process.user) / n;
+                w.systemMs = 1e3 * (b.process.system - a.process.system) / n;
+                w.pollsPerRecord = static_cast<double>(b.polls - a.polls) / n;
+            }
+            windows.push_back(w);
+        }
+        return windows;
+    }
+
+    Program& m_prog;
+    WatchedPort& m_port;
+    EmulatorChild& m_emulator;
+    const Options& m_options;
+    Case m_case{};
+    bool m_markWanted = false;
+    std::vector<Mark> m_marks;
+    std::vector<std::pair<int, double>> m_frameTimes;
+};
+
+template <typename Field>
+Spread over(const std::vector<WindowResult>& windows, Field field) {
+    std::vector<double> values;
+    for (const WindowResult& w : windows) values.push_back(field(w));
+    return spread(values);
+}
+
+void print(const char* platform, const Case& c, const std::vector<WindowResult>& windows) {
+    if (windows.empty()) {
+        std::printf("%-9s %-21s no complete window\n", platform, c.name);
+        return;
+    }
+    long long records = 0, programRecords = 0;
+    bool exact = true;
+    for (const WindowResult& w : windows) {
+        records += w.records;
+        programRecords += w.programRecords;
+        exact = exact && w.exact;
+    }
+    const Spread rate = over(windows, [](const WindowResult& w) { return w.rate; });
+    const Spread core = over(windows, [](const WindowResult& w) { return w.corePercent; });
+    if (c.roll) {
+        std::printf(
+            "%-9s %-21s samples/s %7.1f  CPU %5.2f %% of a core (%.2f-%.2f)  samples: emulator %lld, "
+            "program %lld\n",
+            platform, c.name, rate.median, core.median, core.low, core.high, records, programRecords);
+        return;
+    }
+    const Spread link = over(windows, [](const WindowResult& w) { return w.linkRate; });
+    const Spread ratio = over(windows, [](const WindowResult& w) { return w.ratio; });
+    const Spread cpu = over(windows, [](const WindowResult& w) { return w.cpuMs; });
+    const Spread user = over(windows, [](const WindowResult& w) { return w.userMs; });
+    const Spread sys = over(windows, [](const WindowResult& w) { return w.systemMs; });
+    const Spread polls = over(windows, [](const WindowResult& w) { return w.pollsPerRecord; });
     std::printf(
-        "%-22s records/s %6.2f  link-limited %6.2f  ratio %.3f  CPU/record %.3f ms  per record: %.1f polls, %.0f "
-        "yields, %.0f waits\n",
-        c.name, rate, linkRate, rate / linkRate, 1e3 * cpu / records, static_cast<double>(port.frames[23]) / records,
-        static_cast<double>(events.yields) / records, static_cast<double>(events.waits) / records);
+        "%-9s %-21s records/s %6.2f  link-limited %6.2f%s  ratio %.3f (%.3f-%.3f)%s  CPU/record %.3f ms "
+        "(%.3f-%.3f; user %.3f, sys %.3f)  %.2f polls/record  records: emulator %lld, program %lld\n",
+        platform, c.name, rate.median, link.median, exact ? "" : " (bound)", ratio.median, ratio.low, ratio.high,
+        ratio.high > 1.0005 ? " ABOVE 1: the wire model is wrong" : "", cpu.median, cpu.low, cpu.high, user.median,
+        sys.median, polls.median, records, programRecords);
+}
+
+int runPlatform(const Options& options, int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", options.platform.c_str());
+    QApplication qtApp(argc, argv);
+    EmulatorChild emulator({"--latency-ms", "2"});
+    if (emulator.device().empty()) {
+        std::fprintf(stderr, "quarnix-emulator did not start\n");
+        return 1;
+    }
+    setenv("QUARNIX_DEVICE", emulator.device().c_str(), 1);
+    QTemporaryDir settingsDir;
+    QtSerialPort serial;
+    WatchedPort port(serial);
+    QtSettings settings((settingsDir.path() + "/bench.ini").toStdString());
+    BenchDialogs dialogs;
+    QtApplication app(QtApplication::Overrides{&port, &settings, &dialogs});
+    app.Start();
+    Program& prog = app.program();
+    if (prog.ComPortNo == -1) {
+        std::fprintf(stderr, "the program did not find the emulator on %s\n", emulator.device().c_str());
+        return 1;
+    }
+    CaseRunner runner(prog, port, emulator, options);
+    for (const Case& c : kCases) {
+        if (!options.only.empty() && std::string(c.name).find(options.only) == std::string::npos) continue;
+        print(options.platform.c_str(), c, runner.run(c));
+        if (!c.roll) runner.printSlack(options.platform.c_str());
+        std::fflush(stdout);
+    }
+    prog.MainPanel.ScopeMode.Select();
+    return 0;
+}
+
+// Runs this bench again on one platform and waits for it.
+int runChild(int argc, char** argv, const char* platform) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string flag = "--platform", value = platform;
+    args.push_back(flag.data());
+    args.push_back(value.data());
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv("/proc/self/exe", args.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--seconds") {
+            options.seconds = std::atof(argv[i + 1]);
+        } else if (name == "--windows") {
+            options.windows = std::max(1, std::atoi(argv[i + 1]));
+        } else if (name == "--only") {
+            options.only = argv[i + 1];
+        } else if (name == "--platform") {
+            options.platform = argv[i + 1];
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (!options.platform.empty()) return runPlatform(options, argc, argv);
 
-    QProcess emulatorProcess;
-    emulatorProcess.start(QUARNIX_EMULATOR_PATH, {"--latency-ms", "2"});
-    if (!emulatorProcess.waitForStarted() || !emulatorProcess.waitForReadyRead(5000)) {
-        std::cerr << "quarnix-emulator did not start\n";
-        return 1;
+    if (!wireModelMatchesTheEmulator()) return 1;
+    std::printf("load average %.1f on %ld processors; %d windows of %.1f s per case\n", loadAverage(),
+                sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds);
+    std::fflush(stdout);
+    int status = runChild(argc, argv, "offscreen");
+    if (std::getenv("DISPLAY")) {
+        status = std::max(status, runChild(argc, argv, "xcb"));
+    } else {
+        std::printf("(no X display: DISPLAY is not set, the xcb figures are missing; run under xvfb-run -a)\n");
     }
-    const std::string banner = emulatorProcess.readLine().trimmed().toStdString();
-    const std::string device = banner.substr(banner.rfind(' ') + 1);
-    qputenv("QUARNIX_DEVICE", device.c_str());
-
-    QTemporaryDir settingsDir;
-    QtSerialPort serial;
-    CountingPort port(serial);
-    QtDeviceFinder devices;
-    QtSettings settings((settingsDir.path() + "/bench.ini").toStdString());
-    QtClock clock;
-    QtEventQueue qtEvents;
-    CountingEvents events(qtEvents);
-    BenchDialogs dialogs;
-    Program prog(Platform{port, devices, settings, clock, events, dialogs});
-#ifdef QUARNIX_BENCH_SURFACE
-    const ui::Geometry& g = prog.MainPanel.Plot_Display.GetGeometry();
-    QtSurface surface(g.width, g.height);
-    prog.MainPanel.Plot_Display.AttachSurface(&surface);
-#endif
-    Quarnix_Startup(prog).Main();
-    if (prog.ComPortNo == -1) {
-        std::cerr << "the program did not find the emulator on " << device << "\n";
-        return 1;
-    }
-#ifndef QUARNIX_BENCH_SURFACE
-    std::cout << "(no drawing surface in this build: the redraw is not included)\n";
-#endif
-    const Case cases[] = {{"5 us/div, time", 4, false},
-                          {"0.1 ms/div, time", 8, false},
-                          {"5 us/div, spectrum", 4, true},
-                          {"0.1 ms/div, spectrum", 8, true}};
-    const char* only = argc > 2 ? argv[2] : nullptr;
-    for (const Case& c : cases) {
-        if (!only || std::string(c.name).find(only) != std::string::npos) runCase(prog, port, events, c, seconds);
-    }
-    emulatorProcess.kill();
-    emulatorProcess.waitForFinished();
-    return 0;
+    return status;
 }

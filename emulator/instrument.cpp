@@ -1,5 +1,6 @@
 #include "emulator/instrument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -71,6 +72,7 @@ void Instrument::advanceTo(std::int64_t nowNs) {
         double sampleTime = m_roll.nextSampleTime();
         auto sample = m_roll.takeSample(*m_frontEnd);
         send(sampleTime, {sample.begin(), sample.end()});
+        ++m_tally.rollSamples;
     }
     if (t > m_now) m_now = t;
 }
@@ -252,6 +254,7 @@ void Instrument::poll(double t) {
     }
     m_armed = false;
     m_record = m_acquisition->recordBytes(m_plan);
+    m_recordSamplingNs = toNs(m_plan.readyTime - m_plan.armTime);
     std::uint16_t position = m_acquisition->positionWord(m_plan);
     std::vector<std::uint8_t> reply{1, hi(position), lo(position)};
     std::size_t block = 2 * static_cast<std::size_t>(blockLength());
@@ -266,8 +269,20 @@ void Instrument::sendBlock(int block, double t) {
     if (m_record.size() >= start + length) {
         bytes.assign(m_record.begin() + static_cast<std::ptrdiff_t>(start),
                      m_record.begin() + static_cast<std::ptrdiff_t>(start + length));
+        if (block == 3) tallyRecord();
     }
     send(t, std::move(bytes));
+}
+
+void Instrument::tallyRecord() {
+    if (!m_recordSamplingNs) return;
+    const std::int64_t ns = *m_recordSamplingNs;
+    m_recordSamplingNs.reset();
+    const bool first = m_tally.records == m_extremesFrom;
+    m_tally.shortestSamplingNs = first ? ns : std::min(m_tally.shortestSamplingNs, ns);
+    m_tally.longestSamplingNs = first ? ns : std::max(m_tally.longestSamplingNs, ns);
+    m_tally.samplingNs += ns;
+    ++m_tally.records;
 }
 
 void Instrument::readConverters(double t) {

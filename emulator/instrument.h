@@ -43,6 +43,18 @@ struct TimedBytes {
 // Bytes in a command frame: 1 for codes 1..20, 2 up to 50, 3 up to 100, 4 up to 150, 5 above.
 int frameLength(std::uint8_t code);
 
+// What the instrument has delivered since it started, for benches that check a client's rate
+// against what really crossed the wire.
+struct Tally {
+    // Records whose last block was sent, and the time each took from its arming until its last
+    // sample was taken (trigger wait included): in sum, and the extremes since they were restarted.
+    std::int64_t records = 0;
+    std::int64_t samplingNs = 0;
+    std::int64_t shortestSamplingNs = 0;
+    std::int64_t longestSamplingNs = 0;
+    std::int64_t rollSamples = 0;
+};
+
 // The instrument's firmware as a deterministic model behind the wire protocol. It runs on the time
 // it is given: commands are executed at the instant they arrive, time-dependent output (the roll
 // stream) is produced as time advances, and a record is only ready once its samples were taken.
@@ -85,12 +97,16 @@ public:
     bool rolling() const { return m_roll.running(); }
     std::optional<std::int64_t> recordReadyNs() const;
     std::int64_t commandsExecuted() const { return m_commandsExecuted; }
+    const Tally& tally() const { return m_tally; }
+    // The shortest and longest sampling times start again from the next record.
+    void restartTallyExtremes() { m_extremesFrom = m_tally.records; }
 
 private:
     void execute(const std::vector<std::uint8_t>& frame, double t);
     bool executeSetting(std::uint8_t code, int p1, int p2, double t);
     void poll(double t);
     void sendBlock(int block, double t);
+    void tallyRecord();
     void readConverters(double t);
     void send(double t, std::vector<std::uint8_t> bytes);
     void ack(double t, std::uint8_t code) { send(t, {code}); }
@@ -111,6 +127,10 @@ private:
     std::deque<TimedBytes> m_output;
     double m_now = 0.0;
     std::int64_t m_commandsExecuted = 0;
+    Tally m_tally;
+    std::int64_t m_extremesFrom = 0;
+    // Sampling time of the record being read out; tallied once, when its last block goes.
+    std::optional<std::int64_t> m_recordSamplingNs;
 };
 
 }  // namespace quarnix::emulator

@@ -17,8 +17,20 @@ namespace {
 using namespace quarnix::emulator;
 
 volatile int g_stopRequested = 0;
+volatile int g_reportRequested = 0;
 
 void requestStop(int) { g_stopRequested = 1; }
+void requestReport(int) { g_reportRequested = 1; }
+
+// One line on standard output with what has crossed the wire so far (the sampling extremes since
+// the previous line), for a bench that counts a client's records independently of the client.
+void printTally(const quarnix::emulator::Tally& tally) {
+    std::printf("quarnix-emulator: records %lld sampling-ns %lld shortest-ns %lld longest-ns %lld roll-samples %lld\n",
+                static_cast<long long>(tally.records), static_cast<long long>(tally.samplingNs),
+                static_cast<long long>(tally.shortestSamplingNs), static_cast<long long>(tally.longestSamplingNs),
+                static_cast<long long>(tally.rollSamples));
+    std::fflush(stdout);
+}
 
 // Points the symbolic link at the device in one step, so a client never finds it missing or stale.
 bool pointLink(const std::string& link, const std::string& device) {
@@ -108,11 +120,15 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction reportAction {};
+    reportAction.sa_handler = requestReport;
+    sigaction(SIGUSR1, &reportAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     PtyServer server(instrument, options.timing);
@@ -137,7 +153,10 @@ int main(int argc, char** argv) {
                      for (const std::string& line : control.readLines()) controller.run(line);
                  });
     announce(server);
-    server.run(g_stopRequested);
+    server.run(g_stopRequested, &g_reportRequested, [&instrument] {
+        printTally(instrument.tally());
+        instrument.restartTallyExtremes();
+    });
     if (instrument.linkDead()) std::cerr << "quarnix-emulator: the link died as asked" << std::endl;
     if (!options.linkPath.empty()) ::unlink(options.linkPath.c_str());
     return 0;

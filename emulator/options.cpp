@@ -175,7 +175,9 @@ const char* usageText() {
            "                  set ch1|ch2 SOURCE      attaches another signal to an input\n"
            "                  set probe1|probe2 1|10  another probe on an input\n"
            "Defaults: --firmware 1.7 --ch1 sine:1k:2 --ch2 cal --probe1 1 --probe2 1 --seed 1 --noise 0.3 "
-           "--latency-ms 2\n";
+           "--latency-ms 2\n"
+           "SIGUSR1 prints one line: records sent, their sampling time (the extremes since the last line) and roll "
+           "samples sent.\n";
 }
 
 }  // namespace quarnix::emulator

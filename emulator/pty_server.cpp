@@ -102,13 +102,15 @@ void PtyServer::writeDue(std::int64_t now) {
     }
 }
 
-void PtyServer::run(const volatile int& stopRequested) {
+void PtyServer::run(const volatile int& stopRequested, volatile int* reportRequested,
+                    const std::function<void()>& report) {
     // A bridge hands over its packets on time; the default 50 us of timer slack would add to every reply.
     prctl(PR_SET_TIMERSLACK, 1000UL);
     sigset_t waitMask;
     sigprocmask(SIG_SETMASK, nullptr, &waitMask);
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGUSR1);
     while (!stopRequested) {
         const int watched = m_watchedFd ? m_watchedFd() : -1;
         if (!plugged()) {
@@ -121,6 +123,10 @@ void PtyServer::run(const volatile int& stopRequested) {
         }
         std::int64_t now = nowNs();
         writeDue(now);
+        if (reportRequested && *reportRequested) {
+            *reportRequested = 0;
+            if (report) report();
+        }
         if (m_instrument.linkDead() && m_pacer.empty()) {
             // Give the client time to take the last bytes: closing the master flushes what it has not read.
             timespec linger{0, 200'000'000};

@@ -30,8 +30,10 @@ public:
     // readable; called with fd() of the channel each pass, so -1 switches it off.
     void watch(std::function<int()> fd, std::function<void()> onReadable);
     // Runs until `stopRequested` becomes non-zero or the link dies. Signals meant to stop the server
-    // must be blocked by the caller; they are let through only while the server waits.
-    void run(const volatile int& stopRequested);
+    // must be blocked by the caller; they are let through only while the server waits. Each time
+    // `reportRequested` is set, it is cleared and `report` called.
+    void run(const volatile int& stopRequested, volatile int* reportRequested = nullptr,
+             const std::function<void()>& report = {});
 
 private:
     std::int64_t nowNs() const;

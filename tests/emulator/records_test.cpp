@@ -194,5 +194,26 @@ TEST(Records, NormalTriggerWaitsForAnEdgeAndNoiseRejectNeedsHalfADivision) {
     }
 }
 
+TEST(Records, TheTallyCountsARecordOnceItsLastBlockHasGoneWithItsSamplingTime) {
+    ModelClient client(nominalBoth(SignalSource::sine(1000.0, 2.0)));
+    setUpScope(client, 8);  // 10 us a sample, 820 samples
+    client.send({21, 0});   // auto trigger: the record is ready once its samples are taken
+    ASSERT_EQ(client.acquire().status, 1);
+    const emulator::Tally after = client.instrument().tally();
+    EXPECT_EQ(after.records, 1);
+    EXPECT_NEAR(after.samplingNs * 1e-9, 820 * 1e-5, 0.5e-3);
+    EXPECT_EQ(after.shortestSamplingNs, after.samplingNs);
+    EXPECT_EQ(after.longestSamplingNs, after.samplingNs);
+
+    // The last block asked for again, and a record read only in part, deliver no further record.
+    client.send({36, 205});
+    client.send({9});
+    client.advanceSeconds(0.1);
+    ASSERT_EQ(client.send({23, 205}).at(0), 1);
+    client.send({34, 205});
+    ASSERT_EQ(client.acquire().status, 1);
+    EXPECT_EQ(client.instrument().tally().records, 2);
+}
+
 }  // namespace
 }  // namespace quarnix::test

@@ -48,6 +48,7 @@ TEST(RollStream, SamplesComeAtTheAskedRateInFourByteFrames) {
         Bytes stream = client.collect();
         ASSERT_EQ(stream.size() % 4, 0u);
         EXPECT_NEAR(stream.size() / 4.0, 10.0 * c.rate, 1.0);
+        EXPECT_EQ(client.instrument().tally().rollSamples, static_cast<std::int64_t>(stream.size() / 4));
         double ch1 = stream[0] + stream[1] / 256.0;
         double ch2 = stream[2] + stream[3] / 256.0;
         EXPECT_NEAR(ch1, 128.0 + 0.25 / 1.0 * 231.8181, 0.25);

@@ -31,7 +31,12 @@ PictureWidget::PictureWidget(ui::PictureBox& picture, QWidget* parent) : QWidget
         m_surface = m_ownSurface.get();
         picture.AttachSurface(m_surface);
     }
-    if (m_surface) m_surface->setRepaint([this] { update(); });
+    // Only the part of the picture that changed is repainted.
+    if (m_surface)
+        m_surface->setRepaint([this] {
+            const QRegion changed = m_surface->takeDamage();
+            if (!changed.isEmpty()) update(changed);
+        });
 }
 
 PictureWidget::~PictureWidget() {
@@ -57,7 +62,13 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     // until the next frame) so it maps one to one onto device pixels again.
     if (m_surface->devicePixelRatio() != devicePixelRatioF()) syncDeviceGeometry();
     const QImage& image = m_surface->image();
-    painter.drawImage(QPointF(0, 0), image);
+    // Rectangle by rectangle: the paint region is usually a few strips of the picture, and a copy
+    // of the whole image into the window for each frame would cost more than drawing it.
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect& rect : event->region()) {
+        const QRectF source(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio);
+        painter.drawImage(QRectF(rect), image, source);
+    }
     // A surface attached from outside may be smaller than the widget; the rest is background.
     const QSizeF shown = image.deviceIndependentSize();
     if (shown.width() < width())

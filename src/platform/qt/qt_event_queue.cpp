@@ -10,7 +10,11 @@ QtEventQueue::QtEventQueue() {
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
 }
 
-void QtEventQueue::Yield() { QCoreApplication::processEvents(); }
+void QtEventQueue::Yield() {
+    if (m_sincePass.isValid() && m_sincePass.nsecsElapsed() < kYieldGapMicroseconds * 1000) return;
+    QCoreApplication::processEvents();
+    m_sincePass.start();
+}
 
 void QtEventQueue::WaitForEvents(int maxMilliseconds) {
     if (maxMilliseconds <= 0) {
@@ -22,6 +26,7 @@ void QtEventQueue::WaitForEvents(int maxMilliseconds) {
     // the timer's) and runs what arrived.
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     m_wakeTimer.stop();
+    m_sincePass.start();
 }
 
 }  // namespace quarnix

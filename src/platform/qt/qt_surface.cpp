@@ -1,6 +1,7 @@
 #include "platform/qt/qt_surface.h"
 
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/pixel_raster.h"
@@ -53,13 +54,26 @@ void QtSurface::setDeviceGeometry(QSize logicalPixels, qreal devicePixelRatio) {
     m_ratio = devicePixelRatio;
     m_sprites.clear();
     m_layers.clear();
+    resetTiles();
     updateScale();
+}
+
+void QtSurface::resetTiles() {
+    m_tilesX = (m_image.width() + kTilePixels - 1) / kTilePixels;
+    m_tilesY = (m_image.height() + kTilePixels - 1) / kTilePixels;
+    // The picture is new (or scaled): all of it counts as drawn on and changed.
+    m_drawn.assign(static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY), 1);
+    m_damaged = m_drawn;
+    m_layerInImage.reset();
 }
 
 void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
     m_widthTwips = widthTwips;
     m_heightTwips = heightTwips;
     m_layers.clear();
+    // The kept layer's pixels are no longer known; the next Clear empties everything.
+    m_layerInImage.reset();
+    std::fill(m_drawn.begin(), m_drawn.end(), 1);
     updateScale();
 }
 
@@ -70,7 +84,92 @@ void QtSurface::updateScale() {
 
 const QImage& QtSurface::image() {
     endPainting();
+    settleClear();
     return m_image;
+}
+
+QRegion QtSurface::takeDamage() {
+    settleClear();
+    QRegion region;
+    const double ratio = m_ratio > 0 ? m_ratio : 1;
+    for (int ty = 0; ty < m_tilesY; ++ty) {
+        // Runs of changed tiles in a row make one rectangle each.
+        for (int tx = 0; tx < m_tilesX;) {
+            if (!m_damaged[static_cast<std::size_t>(ty * m_tilesX + tx)]) {
+                ++tx;
+                continue;
+            }
+            const int first = tx;
+            while (tx < m_tilesX && m_damaged[static_cast<std::size_t>(ty * m_tilesX + tx)]) ++tx;
+            const QRect device(first * kTilePixels, ty * kTilePixels, (tx - first) * kTilePixels, kTilePixels);
+            const int left = static_cast<int>(std::floor(device.left() / ratio));
+            const int top = static_cast<int>(std::floor(device.top() / ratio));
+            const int right = static_cast<int>(std::ceil((device.right() + 1) / ratio));
+            const int bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio));
+            region += QRect(left, top, right - left, bottom - top);
+        }
+    }
+    std::fill(m_damaged.begin(), m_damaged.end(), 0);
+    return region;
+}
+
+void QtSurface::touch(const QRect& device) {
+    if (m_layerKey) return;
+    const QRect clipped = device.intersected(m_image.rect());
+    if (clipped.isEmpty()) return;
+    for (int ty = clipped.top() / kTilePixels; ty <= clipped.bottom() / kTilePixels; ++ty) {
+        for (int tx = clipped.left() / kTilePixels; tx <= clipped.right() / kTilePixels; ++tx) {
+            const auto tile = static_cast<std::size_t>(ty * m_tilesX + tx);
+            m_drawn[tile] = 1;
+            m_damaged[tile] = 1;
+        }
+    }
+}
+
+void QtSurface::touchAll() {
+    if (m_layerKey) return;
+    std::fill(m_drawn.begin(), m_drawn.end(), 1);
+    std::fill(m_damaged.begin(), m_damaged.end(), 1);
+}
+
+void QtSurface::fillTile(int tile, QRgb color) {
+    const int x0 = (tile % m_tilesX) * kTilePixels;
+    const int y0 = (tile / m_tilesX) * kTilePixels;
+    const int x1 = std::min(x0 + kTilePixels, m_image.width());
+    const int y1 = std::min(y0 + kTilePixels, m_image.height());
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        std::fill(row + x0, row + x1, color);
+    }
+}
+
+void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
+    if (!m_clearPending) return;
+    m_clearPending = false;
+    endPainting();
+    const Color background = m_pendingBackground;
+    const bool sameBackground = toRgb(background) == toRgb(m_background);
+    // Partly: the rest of the image already is the background with the layer about to be drawn.
+    const bool partly = sameBackground && m_layerInImage == nextLayer;
+    m_background = background;
+    if (!partly) {
+        m_image.fill(toQColor(background));
+        std::fill(m_drawn.begin(), m_drawn.end(), 0);
+        std::fill(m_damaged.begin(), m_damaged.end(), 1);
+        m_layerInImage.reset();
+        return;
+    }
+    const QRgb color = toRgb(background);
+    m_emptiedTiles.clear();
+    for (std::size_t tile = 0; tile < m_drawn.size(); ++tile) {
+        if (!m_drawn[tile]) continue;
+        fillTile(static_cast<int>(tile), color);
+        m_drawn[tile] = 0;
+        m_damaged[tile] = 1;
+        m_emptiedTiles.push_back(static_cast<int>(tile));
+    }
+    // Elsewhere the layer about to be drawn is still in the image.
+    m_layerOnlyInEmptied = nextLayer.has_value();
 }
 
 int QtSurface::penDevicePixels() const { return std::max(1, static_cast<int>(std::lround(m_penPixels * m_ratio))); }
@@ -106,8 +205,9 @@ void QtSurface::endPainting() {
 
 void QtSurface::Clear(Color background) {
     endPainting();
-    m_background = background;
-    m_image.fill(toQColor(background));
+    // Carried out by the next drawing, which tells whether the kept layer comes back at once.
+    m_clearPending = true;
+    m_pendingBackground = background;
 }
 
 void QtSurface::SetPen(int widthPixels, PenStyle style) {
@@ -115,19 +215,42 @@ void QtSurface::SetPen(int widthPixels, PenStyle style) {
     m_penStyle = style;
 }
 
+namespace {
+
+// The device pixels a pen of this width can reach around the box of these points.
+QRect reach(QPointF a, QPointF b, int pen) {
+    const int margin = pen + 2;
+    const int left = static_cast<int>(std::floor(std::min(a.x(), b.x()))) - margin;
+    const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()))) - margin;
+    const int right = static_cast<int>(std::ceil(std::max(a.x(), b.x()))) + margin;
+    const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()))) + margin;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
+
 void QtSurface::Point(double x, double y, Color color) {
+    if (!m_layerKey) settleClear();
     const QPointF centre = toDevice(x, y);
+    touch(reach(centre, centre, penDevicePixels()));
     PixelRaster(target()).polyline(&centre, 1, penDevicePixels(), toRgb(color));
 }
 
 void QtSurface::Line(double x1, double y1, double x2, double y2, Color color) {
-    painter(color).drawLine(toDevice(x1, y1), toDevice(x2, y2));
+    if (!m_layerKey) settleClear();
+    const QPointF from = toDevice(x1, y1);
+    const QPointF to = toDevice(x2, y2);
+    touch(reach(from, to, penDevicePixels()));
+    painter(color).drawLine(from, to);
 }
 
 void QtSurface::Polyline(const std::vector<PointF>& points, Color color) {
+    if (!m_layerKey) settleClear();
     m_devicePoints.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) m_devicePoints[i] = toDevice(points[i].x, points[i].y);
     const int count = static_cast<int>(m_devicePoints.size());
+    const int pen = penDevicePixels();
+    for (int i = 0; i < count; ++i) touch(reach(m_devicePoints[i > 0 ? i - 1 : 0], m_devicePoints[i], pen));
     if (m_penStyle == PenStyle::Solid) {
         PixelRaster(target()).polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
         return;
@@ -136,13 +259,23 @@ void QtSurface::Polyline(const std::vector<PointF>& points, Color color) {
 }
 
 void QtSurface::Circle(double x, double y, double radius, Color color) {
-    painter(color).drawEllipse(toDevice(x, y), radius * m_scaleX, radius * m_scaleY);
+    if (!m_layerKey) settleClear();
+    const QPointF centre = toDevice(x, y);
+    const QPointF half(std::abs(radius * m_scaleX), std::abs(radius * m_scaleY));
+    touch(reach(centre - half, centre + half, penDevicePixels()));
+    painter(color).drawEllipse(centre, radius * m_scaleX, radius * m_scaleY);
 }
 
 void QtSurface::Dots(const std::vector<PointF>& centres, double radius, Color color) {
+    if (!m_layerKey) settleClear();
     const std::vector<QPoint>& offsets = sprite(radius * m_scaleX, penDevicePixels());
     m_devicePoints.resize(centres.size());
-    for (std::size_t i = 0; i < centres.size(); ++i) m_devicePoints[i] = toDevice(centres[i].x, centres[i].y);
+    const double extent = std::abs(radius * m_scaleX);
+    const QPointF half(extent, extent);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        m_devicePoints[i] = toDevice(centres[i].x, centres[i].y);
+        touch(reach(m_devicePoints[i] - half, m_devicePoints[i] + half, penDevicePixels()));
+    }
     PixelRaster(target()).stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
 }
 
@@ -170,6 +303,7 @@ const std::vector<QPoint>& QtSurface::sprite(double radiusDevice, int penDevice)
 
 void QtSurface::BeginLayer(std::uint64_t key) {
     endPainting();
+    // A Clear before the layer is carried out when the finished layer is drawn.
     if (m_layerImage.size() != m_image.size()) m_layerImage = QImage(m_image.size(), QImage::Format_ARGB32);
     m_layerImage.fill(Qt::transparent);
     m_layerKey = key;
@@ -180,14 +314,23 @@ void QtSurface::EndLayer() {
     endPainting();
     // Nothing is antialiased, so a drawn pixel is opaque and the layer is a list of pixels: a
     // few thousand for the graticule, set again in microseconds instead of hundreds of dotted lines.
-    std::vector<LayerPixel>& pixels = m_layers[*m_layerKey];
+    Layer& layer = m_layers[*m_layerKey];
+    std::vector<LayerPixel>& pixels = layer.pixels;
     pixels.clear();
     const std::ptrdiff_t stride = m_image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
     for (int y = 0; y < m_layerImage.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(m_layerImage.constScanLine(y));
+        const int tileRow = (y / kTilePixels) * m_tilesX;
         for (int x = 0; x < m_layerImage.width(); ++x)
-            if (qAlpha(row[x]) != 0) pixels.push_back({y * stride + x, row[x] | 0xff000000u});
+            if (qAlpha(row[x]) != 0)
+                pixels.push_back({y * stride + x, tileRow + x / kTilePixels, row[x] | 0xff000000u});
     }
+    std::stable_sort(pixels.begin(), pixels.end(),
+                     [](const LayerPixel& a, const LayerPixel& b) { return a.tile < b.tile; });
+    layer.tileStart.assign(m_drawn.size() + 1, 0);
+    for (const LayerPixel& pixel : pixels) ++layer.tileStart[static_cast<std::size_t>(pixel.tile) + 1];
+    for (std::size_t tile = 1; tile < layer.tileStart.size(); ++tile)
+        layer.tileStart[tile] += layer.tileStart[tile - 1];
     const std::uint64_t key = *m_layerKey;
     m_layerKey.reset();
     DrawLayer(key);
@@ -197,13 +340,40 @@ bool QtSurface::DrawLayer(std::uint64_t key) {
     auto found = m_layers.find(key);
     if (found == m_layers.end() || m_layerKey) return false;
     endPainting();
+    m_layerOnlyInEmptied = false;
+    settleClear(key);
+    const bool imageIsPlain = !m_layerInImage && std::none_of(m_drawn.begin(), m_drawn.end(), [](auto d) { return d; });
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
-    for (const LayerPixel& pixel : found->second) bits[pixel.index] = pixel.color;
+    const Layer& layer = found->second;
+    auto put = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const LayerPixel& pixel = layer.pixels[i];
+            if (bits[pixel.index] == pixel.color) continue;
+            bits[pixel.index] = pixel.color;
+            m_damaged[static_cast<std::size_t>(pixel.tile)] = 1;
+        }
+    };
+    if (m_layerOnlyInEmptied) {
+        for (int tile : m_emptiedTiles)
+            put(layer.tileStart[static_cast<std::size_t>(tile)], layer.tileStart[static_cast<std::size_t>(tile) + 1]);
+        m_layerOnlyInEmptied = false;
+    } else {
+        put(0, layer.pixels.size());
+    }
+    if (m_layerInImage == key) return true;
+    if (imageIsPlain) {
+        m_layerInImage = key;
+    } else {
+        // Another layer over a drawn picture: nothing outside the drawn tiles is known any more.
+        m_layerInImage.reset();
+        touchAll();
+    }
     return true;
 }
 
 void QtSurface::Commit() {
     endPainting();
+    settleClear();
     if (m_repaint) m_repaint();
 }
 

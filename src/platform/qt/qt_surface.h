@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
+#include <QRegion>
 #include <QSize>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,11 @@ namespace quarnix {
 // onto which logical twips are scaled. Pen widths are logical pixels, so a line looks equally bold
 // at any device pixel ratio. Solid polylines and dots are written straight into the image (see
 // PixelRaster), other drawing goes through one QPainter that stays open until Commit.
+//
+// Only what changed reaches the screen: the image is kept in tiles, each drawing marks the tiles
+// it touches, Clear empties only the tiles drawn on since the previous Clear (the kept layer is
+// put back into them), and a repaint covers only the tiles changed since the last one. A trace
+// frame then moves a few strips of pixels instead of the whole picture, twice.
 class QtSurface : public Surface {
 public:
     // Size in twips; the image starts at 15 twips a pixel and ratio 1 until its widget sizes it.
@@ -35,6 +41,8 @@ public:
     void setRepaint(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     // The retained image (device pixels, its devicePixelRatio set). Ends any painting in progress.
     const QImage& image();
+    // What changed since the previous call, in logical pixels of the widget; then starts afresh.
+    QRegion takeDamage();
     qreal devicePixelRatio() const { return m_ratio; }
 
     double Width() const override { return m_widthTwips; }
@@ -55,8 +63,10 @@ private:
     // One opaque pixel of a kept layer: its index in the image's pixels and its colour.
     struct LayerPixel {
         std::ptrdiff_t index;
+        int tile;
         QRgb color;
     };
+    static constexpr int kTilePixels = 16;
     // Where drawing goes: the image, or the layer being drawn.
     QImage& target() { return m_layerKey ? m_layerImage : m_image; }
     QPointF toDevice(double x, double y) const { return QPointF(x * m_scaleX, y * m_scaleY); }
@@ -64,6 +74,14 @@ private:
     QPainter& painter(Color color);
     void endPainting();
     void updateScale();
+    // Carries out a pending Clear before the next drawing. Before the kept layer `nextLayer` only the
+    // tiles drawn on are emptied, as the layer puts its own pixels back.
+    void settleClear(std::optional<std::uint64_t> nextLayer = std::nullopt);
+    void fillTile(int tile, QRgb color);
+    // Marks the tiles a drawing in this device rectangle touches (nothing while a layer is drawn).
+    void touch(const QRect& device);
+    void touchAll();
+    void resetTiles();
     // The pixel offsets of a circle outline of this device radius and pen, drawn once by QPainter.
     const std::vector<QPoint>& sprite(double radiusDevice, int penDevice);
 
@@ -89,7 +107,25 @@ private:
     std::function<void()> m_repaint;
     QImage m_layerImage;
     std::optional<std::uint64_t> m_layerKey;
-    std::unordered_map<std::uint64_t, std::vector<LayerPixel>> m_layers;
+    // A kept layer's pixels in tile order, and where each tile's pixels begin (one entry more than
+    // there are tiles), so that putting the layer back into a few tiles touches only theirs.
+    struct Layer {
+        std::vector<LayerPixel> pixels;
+        std::vector<std::size_t> tileStart;
+    };
+    std::unordered_map<std::uint64_t, Layer> m_layers;
+    // Tiles emptied by the last partial Clear: the only ones the kept layer must be put back into.
+    std::vector<int> m_emptiedTiles;
+    bool m_layerOnlyInEmptied = false;
+    // Tiles drawn on since the last Clear, and tiles changed since the last takeDamage.
+    int m_tilesX = 0;
+    int m_tilesY = 0;
+    std::vector<std::uint8_t> m_drawn;
+    std::vector<std::uint8_t> m_damaged;
+    // Outside the drawn tiles the image is the background plus, when set, this kept layer.
+    std::optional<std::uint64_t> m_layerInImage;
+    bool m_clearPending = false;
+    Color m_pendingBackground = kWindowBackground;
 };
 
 }  // namespace quarnix

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegion>
+#include <QScreen>
 #include <functional>
 #include <string>
 
 #include "gui_test_app.h"
+#include "platform/qt/picture_widget.h"
+#include "platform/ui/form.h"
+#include "platform/ui/picture_box.h"
 
 namespace quarnix {
 namespace {
@@ -188,6 +193,101 @@ TEST_F(QtSurfaceTest, CommitAsksForARepaintAndClearStartsOver) {
     EXPECT_TRUE(inked(10, 10));
     surface.Clear(kPaper);
     EXPECT_FALSE(inked(10, 10));
+}
+
+// One frame of a plot-like picture: optionally a Clear, a kept layer (a grid) or none, and traces.
+struct Frame {
+    const char* name;
+    bool clear;
+    Color background;
+    int layer;  // 0: none, 1 or 2: one of two grids
+    double traceY;
+};
+
+void drawGrid(QtSurface& s, int grid) {
+    const std::uint64_t key = static_cast<std::uint64_t>(grid);
+    if (s.DrawLayer(key)) return;
+    s.BeginLayer(key);
+    s.SetPen(1, PenStyle::Dot);
+    for (double x = 0; x < s.Width(); x += grid == 1 ? 800 : 1200) s.Line(x, 0, x, s.Height(), Rgb(90, 90, 90));
+    s.SetPen(1, PenStyle::Solid);
+    s.Line(0, 3000, s.Width(), 3000, Rgb(120, 120, 120));
+    s.EndLayer();
+}
+
+void drawFrame(QtSurface& s, const Frame& f) {
+    if (f.clear) s.Clear(f.background);
+    if (f.layer) drawGrid(s, f.layer);
+    s.SetPen(2, PenStyle::Solid);
+    s.Polyline({{0, f.traceY}, {3000, f.traceY + 150}, {6000, f.traceY - 300}, {8175, f.traceY}}, kInk);
+    s.Dots({{1000, f.traceY + 900}, {5000, f.traceY + 900}}, 40, Rgb(0, 0, 255));
+    s.SetPen(1, PenStyle::Solid);
+    s.Line(15, f.traceY, 120, f.traceY, Rgb(0, 160, 0));
+    s.Commit();
+}
+
+// Whatever was drawn before, a frame on a kept surface ends as the very pixels the same frames give
+// on a fresh one: across moved traces, grid switches, frames without a grid, kept (persistent)
+// frames, a new background and a new pixel size.
+TEST(QtSurfaceFrames, AKeptSurfaceShowsWhatAFreshOneShows) {
+    test::guiTestApp();
+    const Color dark = Rgb(20, 20, 40);
+    const std::vector<Frame> frames = {
+        {"first", true, kPaper, 1, 2000},      {"moved", true, kPaper, 1, 2600},
+        {"moved again", true, kPaper, 1, 900}, {"other grid", true, kPaper, 2, 900},
+        {"no grid", true, kPaper, 0, 4000},    {"grid back", true, kPaper, 1, 4100},
+        {"kept", false, kPaper, 1, 5000},      {"kept again", false, kPaper, 1, 5600},
+        {"cleared", true, kPaper, 1, 5600},    {"dark", true, dark, 1, 3000},
+        {"light", true, kPaper, 1, 3100},
+    };
+    QtSurface kept(8175, 7575);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        drawFrame(kept, frames[i]);
+        // The fresh surface draws the same frames from the last Clear on.
+        QtSurface fresh(8175, 7575);
+        std::size_t from = i;
+        while (from > 0 && !frames[from].clear) --from;
+        for (std::size_t j = from; j <= i; ++j) drawFrame(fresh, frames[j]);
+        EXPECT_TRUE(kept.image() == fresh.image()) << frames[i].name;
+    }
+    kept.setDeviceGeometry(QSize(700, 640), 1);
+    QtSurface fresh(8175, 7575);
+    fresh.setDeviceGeometry(QSize(700, 640), 1);
+    drawFrame(kept, frames[0]);
+    drawFrame(fresh, frames[0]);
+    EXPECT_TRUE(kept.image() == fresh.image()) << "new pixel size";
+}
+
+// A moved trace repaints the strips it left and entered, not the picture; the window still shows
+// the whole picture.
+TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePicture) {
+    test::guiTestApp();
+    QtSurface alone(8175, 7575);
+    drawFrame(alone, {"first", true, kPaper, 1, 2000});
+    static_cast<void>(alone.takeDamage());
+    drawFrame(alone, {"moved", true, kPaper, 1, 2600});
+    const QRegion changed = alone.takeDamage();
+    // 15 twips a pixel: the old trace ran along row 133, the new one along row 173.
+    EXPECT_TRUE(changed.contains(QPoint(2, 133)));
+    EXPECT_TRUE(changed.contains(QPoint(2, 173)));
+    EXPECT_FALSE(changed.contains(QPoint(2, 400)));
+    long area = 0;
+    for (const QRect& rect : changed) area += static_cast<long>(rect.width()) * rect.height();
+    EXPECT_LT(area, 545L * 505 / 3);
+
+    ui::Form form("Scope");
+    ui::PictureBox picture(&form, "Plot");
+    picture.setGeometry(0, 0, 8175, 7575);
+    PictureWidget widget(picture, nullptr);
+    widget.resize(545, 505);
+    widget.show();
+    QtSurface& surface = *widget.surface();
+    for (double y : {2000.0, 2600.0, 900.0}) {
+        drawFrame(surface, {"frame", true, kPaper, 1, y});
+        QCoreApplication::processEvents();
+    }
+    const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown.copy(0, 0, 545, 505) == surface.image().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
