@@ -8,7 +8,8 @@ Program::Program(const Platform& platform)
       Settings(platform.settings),
       SystemClock(platform.clock),
       Events(platform.events),
-      Dlg(platform.dialogs) {
+      Dlg(platform.dialogs),
+      Pictures(platform.pictures) {
     for (ui::Form* form : Forms()) form->setEventQueue(&Events);
     Measurements.ConnectMainPanel();
     DMM_Display.ConnectMainPanel();

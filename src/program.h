@@ -21,6 +21,7 @@
 #include "platform/device_finder.h"
 #include "platform/dialogs.h"
 #include "platform/event_queue.h"
+#include "platform/picture_encoder.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "util/comp_table.h"
@@ -38,6 +39,8 @@ struct Platform {
     Clock& clock;
     EventQueue& events;
     Dialogs& dialogs;
+    // Pictures of the plot; without one, Export Picture reports that it could not save.
+    PictureEncoder* pictures = nullptr;
 };
 
 // The whole program: the shared instrument state every window sees, the ports, the command
@@ -59,6 +62,7 @@ public:
     Clock& SystemClock;
     EventQueue& Events;
     Dialogs& Dlg;
+    PictureEncoder* Pictures;
 
     // Connection and firmware state, fixed by start-up.
     int ComPortNo = -1;

@@ -196,7 +196,12 @@ void LevelCompensation::wireEvents() {
     GainCorrAvg.LostFocus = [this] { refuseZeroGainCorrAvg(); };
     const std::pair<ui::CheckBox*, ui::CheckBox*> mirrored[] = {
         {&CH1_DC_x1, &CH2_DC_x1}, {&CH1_DC_x10, &CH2_DC_x10}, {&CH1_DC_inf, &CH2_DC_inf}, {&CH1_AC, &CH2_AC}};
-    for (const auto& [from, to] : mirrored) from->Click = [from, to] { to->setValue(from->Value()); };
+    // Plain names, not a structured binding: older compilers cannot capture bindings.
+    for (const auto& pair : mirrored) {
+        ui::CheckBox* from = pair.first;
+        ui::CheckBox* to = pair.second;
+        from->Click = [from, to] { to->setValue(from->Value()); };
+    }
 }
 
 void LevelCompensation::form_QueryUnload(bool& cancel) {

@@ -268,6 +268,7 @@ public:
     ui::MenuItem* MenuLoadSetup = nullptr;
     ui::MenuItem* MenuSaveSetup = nullptr;
     ui::MenuItem* MenuExportData = nullptr;
+    ui::MenuItem* MenuExportPicture = nullptr;
     ui::MenuItem* MenuExit = nullptr;
     ui::MenuItem* MenuMeasurements = nullptr;
     ui::MenuItem* MenuSpectrumAnalysis = nullptr;

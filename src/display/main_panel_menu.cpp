@@ -1,5 +1,6 @@
 #include "display/main_panel.h"
 #include "files/csv_export.h"
+#include "files/picture_export.h"
 #include "files/setup_file.h"
 #include "program.h"
 
@@ -11,6 +12,7 @@ void MainPanel::buildMenus() {
     MenuSaveSetup = &file.Add("Save Setup As", "Ctrl+S");
     file.AddSeparator();
     MenuExportData = &file.Add("Export Data", "Ctrl+E");
+    MenuExportPicture = &file.Add("Export Picture");
     file.AddSeparator();
     MenuExit = &file.Add("Exit");
 
@@ -43,6 +45,7 @@ void MainPanel::buildMenus() {
     MenuLoadSetup->Click = [this] { SetupFile(m_prog).MenuLoadSetup_Click(); };
     MenuSaveSetup->Click = [this] { SetupFile(m_prog).MenuSaveSetup_Click(); };
     MenuExportData->Click = [this] { CsvExport(m_prog).menuExportData_Click(); };
+    MenuExportPicture->Click = [this] { PictureExport(m_prog).menuExportPicture_Click(); };
     MenuExit->Click = [this] { MenuExit_Click(); };
     OnQueryUnload = [this](bool& cancel, ui::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
     OnUnload = [this](bool&) { Form_Unload(); };

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quarnix {
 
@@ -34,24 +38,59 @@ std::string WithExtension(const std::string& name, const std::string& extension)
 
 namespace {
 
-// Writing through a link replaces what it points to, not the link itself.
+// Writing through a link replaces what it points to, not the link itself; a dangling link names
+// the file to create. A loop of links stays a link, which is then refused.
 fs::path resolvedTarget(const fs::path& path) {
+    fs::path target = path;
     std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
-    fs::path target = fs::weakly_canonical(path, ec);
-    return ec ? path : target;
+    for (int depth = 0; depth < 40 && fs::is_symlink(target, ec); ++depth) {
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
 }
 
-// created tells whether the file came into being (and so must be removed on failure).
+// Only a regular file may be replaced, or a name with nothing behind it yet. A rename over a
+// device node, a FIFO or a socket would swap the node for a plain file and report success.
+bool replaceable(const fs::path& target) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (ec) return status.type() == fs::file_type::not_found;
+    return status.type() == fs::file_type::regular || status.type() == fs::file_type::not_found;
+}
+
+bool writeAll(int fd, const std::string& contents) {
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The data reaches the disk before the rename makes it the file's contents, so that a power cut
+// leaves the old file or the new one, never an empty one. created tells whether the file came
+// into being (and so must be removed on failure).
 bool writeNewFile(const fs::path& path, const std::string& contents, bool& created) {
-    // "x": fails rather than reuse a file that happens to carry the temporary name.
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    created = file != nullptr;
-    if (!file) return false;
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && flushed && closed;
+    // O_EXCL: fails rather than reuse a file that happens to carry the temporary name.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, contents);
+    const bool synced = written && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    return written && synced && closed;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -59,13 +98,13 @@ bool writeNewFile(const fs::path& path, const std::string& contents, bool& creat
 bool ReplaceFileContents(const std::string& path, const std::string& contents) {
     static std::atomic<unsigned> counter{0};
     const fs::path target = resolvedTarget(fs::path(path));
+    if (target.empty() || !replaceable(target)) return false;
     std::error_code ec;
-    if (fs::is_directory(target, ec)) return false;
     fs::path temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = target;
         temp += ".~" + std::to_string(counter++) + ".tmp";
-        if (!fs::exists(temp, ec)) break;
+        if (!fs::exists(fs::symlink_status(temp, ec))) break;
     }
     bool created = false;
     if (!writeNewFile(temp, contents, created)) {
@@ -74,12 +113,18 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents) {
     }
     const fs::file_status old = fs::status(target, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+    // Checked again just before the rename: the name may have been taken meanwhile.
+    if (!replaceable(target)) {
+        fs::remove(temp, ec);
+        return false;
+    }
     fs::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
         return false;
     }
+    syncFolder(target.parent_path());
     return true;
 }
 

@@ -16,9 +16,11 @@ bool FileExists(const std::string& FileName);
 // are the extension: WithExtension("test", ".qrx") is "test.qrx", "TEST.QRX" stays as it is.
 std::string WithExtension(const std::string& name, const std::string& extension);
 
-// Writes the contents to a new file in the target's folder and renames it over the target, so
-// that a failed write leaves an existing file as it was. An existing target keeps its
-// permissions. False on any error (nothing is left behind then).
+// Writes the contents to a new file in the target's folder, flushes it to disk and renames it over
+// the target, so that a failed write or a power cut leaves an existing file as it was. An
+// existing target keeps its permissions. Only a regular file (or a link to one, or a name not yet
+// taken) is replaced: a folder, device, FIFO or socket is refused and left alone. False on any
+// error (nothing is left behind then).
 bool ReplaceFileContents(const std::string& path, const std::string& contents);
 
 // The file's first maxBytes bytes; nothing when it cannot be opened or read.

@@ -169,7 +169,9 @@ bool Quarnix_Startup::connect(const SerialDevice& device, bool again) {
     comp.InitialLoad = false;
     if (!loaded || link.LinkLost()) return false;
     m_prog.frmAbout.LblScopeSerial.setCaption("Scope Serial# " + comp.SerialNumber.Text());
-    m_prog.Settings.Set("ComPort", "PortNo", std::to_string(m_prog.ComPortNo));
+    // A device named by its path (an emulator, a renamed link) has a made-up number; saved, it
+    // would be offered as the COM port at the next start without it.
+    if (device.isUsbBridge) m_prog.Settings.Set("ComPort", "PortNo", std::to_string(m_prog.ComPortNo));
     return true;
 }
 

@@ -47,6 +47,8 @@ public:
     ScriptedDialogs dialogs;
     MemorySettings settings;
     FakeDeviceFinder devices;
+    // Set before prog() for a program that can make pictures of its plot.
+    PictureEncoder* pictures = nullptr;
 
     // Null unless the rig was built that way.
     ScriptedPort* scriptedPort() { return m_scripted.get(); }
@@ -54,7 +56,7 @@ public:
     SerialPort& port() { return m_emulated ? static_cast<SerialPort&>(*m_emulated) : *m_scripted; }
 
     Program& prog() {
-        if (!m_prog) m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs});
+        if (!m_prog) m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs, pictures});
         return *m_prog;
     }
     // Runs the whole start-up sequence and returns the program with its main window shown.

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_application.h"
 
 #include <QCoreApplication>
+#include <QMainWindow>
 #include <cassert>
 
 #include "link/quarnix_startup.h"
@@ -9,8 +10,10 @@
 #include "platform/qt/qt_device_finder.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_event_queue.h"
+#include "platform/qt/qt_picture_encoder.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
+#include "platform/qt/window_position.h"
 #include "program.h"
 
 namespace quarnix {
@@ -20,14 +23,16 @@ QtApplication::QtApplication() : QtApplication(Overrides{}) {}
 QtApplication::QtApplication(const Overrides& overrides)
     : m_devices(std::make_unique<QtDeviceFinder>()),
       m_clock(std::make_unique<QtClock>()),
-      m_events(std::make_unique<QtEventQueue>()) {
+      m_events(std::make_unique<QtEventQueue>()),
+      m_pictures(std::make_unique<QtPictureEncoder>()) {
     if (!overrides.port) m_qtPort = std::make_unique<QtSerialPort>();
     if (!overrides.settings) m_qtSettings = std::make_unique<QtSettings>();
-    if (!overrides.dialogs) m_qtDialogs = std::make_unique<QtDialogs>();
     SerialPort& port = overrides.port ? *overrides.port : *m_qtPort;
     SettingsStore& settings = overrides.settings ? *overrides.settings : *m_qtSettings;
+    if (!overrides.dialogs) m_qtDialogs = std::make_unique<QtDialogs>(nullptr, "Quarnix II", &settings);
     Dialogs& dialogs = overrides.dialogs ? *overrides.dialogs : *m_qtDialogs;
-    m_prog = std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs});
+    m_settings = &settings;
+    m_prog = std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get()});
     // Views before start-up, so that the splash window appears when start-up shows it.
     for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));
     watchMainWindow();
@@ -46,9 +51,12 @@ FormView& QtApplication::view(const ui::Form& form) const {
 void QtApplication::watchMainWindow() {
     m_prog->MainPanel.AddObserver([this](ui::Control& control, ui::Property property) {
         if (property != ui::Property::Visible) return;
+        QMainWindow* window = view(m_prog->MainPanel).window();
         if (control.Visible()) {
+            if (!m_mainWindowShown) RestoreWindowPosition(*window, *m_settings);
             m_mainWindowShown = true;
         } else if (m_mainWindowShown && !m_finished) {
+            SaveWindowPosition(*window, *m_settings);
             // Windows are hidden, never closed: the program ends when the main window has gone.
             m_finished = true;
             if (m_inEventLoop) QCoreApplication::exit(0);

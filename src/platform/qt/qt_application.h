@@ -14,6 +14,7 @@ class QtClock;
 class QtDeviceFinder;
 class QtDialogs;
 class QtEventQueue;
+class QtPictureEncoder;
 class QtSerialPort;
 class QtSettings;
 namespace ui {
@@ -33,6 +34,8 @@ public:
         SettingsStore* settings = nullptr;
         Dialogs* dialogs = nullptr;
     };
+    // The main window's title while the program runs on the instrument emulator.
+    static constexpr char kDemoTitle[] = "Quarnix II (demo)";
 
     QtApplication();
     explicit QtApplication(const Overrides& overrides);
@@ -59,7 +62,9 @@ private:
     std::unique_ptr<QtSettings> m_qtSettings;
     std::unique_ptr<QtClock> m_clock;
     std::unique_ptr<QtEventQueue> m_events;
+    std::unique_ptr<QtPictureEncoder> m_pictures;
     std::unique_ptr<QtDialogs> m_qtDialogs;
+    SettingsStore* m_settings = nullptr;
     std::unique_ptr<Program> m_prog;
     std::vector<std::unique_ptr<FormView>> m_views;
     bool m_mainWindowShown = false;

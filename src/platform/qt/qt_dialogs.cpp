@@ -1,10 +1,13 @@
 #include "platform/qt/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace quarnix {
@@ -52,6 +55,16 @@ int chosenFilterIndex(const QStringList& filters, const QString& selected) {
     return 1;
 }
 
+constexpr char kFolderSection[] = "Folders";
+
+// The kind of file a filter is for: its first pattern's extension ("qrx" for "Setup|*.qrx").
+std::string fileKind(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QString pattern = parts.size() > 1 ? parts[1].split(QLatin1Char(';')).first().trimmed() : QString();
+    pattern.remove(QStringLiteral("*.")).remove(QLatin1Char('*'));
+    return pattern.isEmpty() ? std::string("any") : pattern.toLower().toStdString();
+}
+
 }  // namespace
 
 QStringList QtNameFilters(const std::string& filter) {
@@ -63,8 +76,8 @@ QStringList QtNameFilters(const std::string& filter) {
     return filters;
 }
 
-QtDialogs::QtDialogs(QWidget* parent, std::string applicationTitle)
-    : m_parent(parent), m_applicationTitle(std::move(applicationTitle)) {}
+QtDialogs::QtDialogs(QWidget* parent, std::string applicationTitle, SettingsStore* folders)
+    : m_parent(parent), m_folders(folders), m_applicationTitle(std::move(applicationTitle)) {}
 
 QtDialogs::~QtDialogs() { SetBusy(false); }
 
@@ -131,6 +144,27 @@ std::optional<FileChoice> QtDialogs::SaveFile(const std::string& title, const st
     return fileDialog(true, title, filter, filterIndex, initialName);
 }
 
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString QtDialogs::startFolder(const std::string& kind) const {
+    auto found = m_lastFolders.find(kind);
+    QString folder = found != m_lastFolders.end() ? found->second : QString();
+    if (folder.isEmpty() && m_folders)
+        folder = QString::fromStdString(m_folders->Get(kFolderSection, kind).value_or(""));
+    // A folder removed since is no place to start.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = DocumentsFolder();
+    return folder;
+}
+
+void QtDialogs::rememberFolder(const std::string& kind, const QString& chosenFile) {
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    m_lastFolders[kind] = folder;
+    if (m_folders) m_folders->Set(kFolderSection, kind, folder.toStdString());
+}
+
 std::optional<FileChoice> QtDialogs::fileDialog(bool save, const std::string& title, const std::string& filter,
                                                 int filterIndex, const std::string& initialName) {
     QFileDialog dialog(m_parent, titleOrDefault(title));
@@ -144,10 +178,13 @@ std::optional<FileChoice> QtDialogs::fileDialog(bool save, const std::string& ti
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(std::clamp<qsizetype>(filterIndex, 1, filters.size()) - 1));
     }
+    const std::string kind = fileKind(filter);
+    dialog.setDirectory(startFolder(kind));
     if (!initialName.empty()) dialog.selectFile(QString::fromStdString(initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FileChoice{dialog.selectedFiles().first().toStdString(),
-                      chosenFilterIndex(filters, dialog.selectedNameFilter())};
+    const QString chosen = dialog.selectedFiles().first();
+    rememberFolder(kind, chosen);
+    return FileChoice{chosen.toStdString(), chosenFilterIndex(filters, dialog.selectedNameFilter())};
 }
 
 void QtDialogs::SetBusy(bool busy) {

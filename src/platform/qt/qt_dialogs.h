@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "platform/dialogs.h"
+#include "platform/settings_store.h"
 
 class QWidget;
 
@@ -14,11 +16,18 @@ namespace quarnix {
 // "description (patterns)": ';' between patterns becomes a space and "*.*" means every file.
 QStringList QtNameFilters(const std::string& filter);
 
+// The user's documents folder, or the home folder when there is none.
+QString DocumentsFolder();
+
 // Message boxes, the input box and the file dialogs as modal Qt dialogs, and the busy pointer.
-// An empty title shows the application's title, as the program's own boxes expect.
+// An empty title shows the application's title, as the program's own boxes expect. A file dialog
+// opens in the folder last used for its kind of file (its filter's first pattern: setup files,
+// data, pictures), else in the user's documents folder; with settings, the folders are kept
+// between runs.
 class QtDialogs : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* parent = nullptr, std::string applicationTitle = "Quarnix II");
+    explicit QtDialogs(QWidget* parent = nullptr, std::string applicationTitle = "Quarnix II",
+                       SettingsStore* folders = nullptr);
     ~QtDialogs() override;
     QtDialogs(const QtDialogs&) = delete;
     QtDialogs& operator=(const QtDialogs&) = delete;
@@ -41,7 +50,12 @@ private:
     std::optional<FileChoice> fileDialog(bool save, const std::string& title, const std::string& filter,
                                          int filterIndex, const std::string& initialName);
 
+    QString startFolder(const std::string& kind) const;
+    void rememberFolder(const std::string& kind, const QString& chosenFile);
+
     QWidget* m_parent;
+    SettingsStore* m_folders;
+    std::map<std::string, QString> m_lastFolders;
     std::string m_applicationTitle;
     bool m_busy = false;
 };

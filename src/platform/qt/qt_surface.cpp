@@ -305,6 +305,9 @@ void QtSurface::BeginLayer(std::uint64_t key) {
     endPainting();
     // A Clear before the layer is carried out when the finished layer is drawn.
     if (m_layerImage.size() != m_image.size()) m_layerImage = QImage(m_image.size(), QImage::Format_ARGB32);
+    // The painter undoes the image's ratio (see painter()); a layer without the same ratio would
+    // be drawn at 1/ratio of its size, into the top-left corner.
+    m_layerImage.setDevicePixelRatio(m_ratio);
     m_layerImage.fill(Qt::transparent);
     m_layerKey = key;
 }

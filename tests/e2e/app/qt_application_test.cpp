@@ -53,7 +53,8 @@ TEST(QtApplicationOnTheEmulator, StartsShowsTheUnitAndExits) {
         EXPECT_TRUE(mainView.window()->isVisible());
         EXPECT_FALSE(app.view(prog.StartupScreen).window()->isVisible());
         EXPECT_TRUE(prog.MainPanel.RunScan.Enabled());
-        EXPECT_EQ(settings.Get("ComPort", "PortNo"), "1000");
+        // The emulator is named by path: its made-up number is no COM port to offer next time.
+        EXPECT_EQ(settings.Get("ComPort", "PortNo"), std::nullopt);
 
         QAction* about = mainView.menuAction("Help/About");
         ASSERT_NE(about, nullptr);
@@ -66,12 +67,15 @@ TEST(QtApplicationOnTheEmulator, StartsShowsTheUnitAndExits) {
         prog.frmAbout.cmdOK.Press();
         EXPECT_FALSE(aboutView.window()->isVisible());
 
+        // Where the user leaves the main window is where the next run puts it.
+        mainView.window()->move(140, 90);
         const int closesBefore = port.closes;
         QAction* exit = mainView.menuAction("File/Exit");
         ASSERT_NE(exit, nullptr);
         exit->trigger();
         EXPECT_TRUE(app.Finished());
         EXPECT_FALSE(mainView.window()->isVisible());
+        EXPECT_EQ(settings.Get("Window", "MainPanel.Position"), "140,90");
         // Stop went out (and was answered before the close), then the port was closed.
         EXPECT_EQ(port.closes, closesBefore + 1);
         ASSERT_GE(port.writesAtLastClose, 1u);

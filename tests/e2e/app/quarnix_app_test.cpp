@@ -1,7 +1,7 @@
 // The real quarnix binary against the real quarnix-emulator on a pseudo-terminal, offscreen.
 // The program is driven only from outside, as a user's machine would run it: what is checked is
-// what it leaves behind (the saved port setting, written after the instrument answered, its
-// firmware version was read and its compensation record loaded).
+// what it holds and leaves behind (the device kept open once the instrument answered, and no port
+// number saved for a device named by its path).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -42,7 +42,15 @@ std::string readFile(const fs::path& path) {
     return s.str();
 }
 
-TEST(QuarnixApp, ConnectsToTheEmulatorAndSavesItsPort) {
+// True when the process has the device open.
+bool holdsOpen(pid_t pid, const std::string& device) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fs::read_symlink(entry.path(), ec) == device) return true;
+    return false;
+}
+
+TEST(QuarnixApp, ConnectsToTheEmulatorAndSavesNoPortNumberForIt) {
     const fs::path dir = fs::temp_directory_path() / ("quarnix-e2e-" + std::to_string(getpid()));
     fs::create_directories(dir);
 
@@ -74,16 +82,17 @@ TEST(QuarnixApp, ConnectsToTheEmulatorAndSavesItsPort) {
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const fs::path settings = dir / "Quarnix" / "Quarnix II.conf";
-    std::string saved;
-    for (int i = 0; i < 500 && saved.find("PortNo=") == std::string::npos; ++i) {
+    // Probing opens and closes the device; once connected the program keeps it open.
+    int heldFor = 0;
+    for (int i = 0; i < 500 && heldFor < 25; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        saved = readFile(settings);
+        heldFor = holdsOpen(app.pid, device) ? heldFor + 1 : 0;
     }
-    // The named device's number collides with no ttyUSB.
-    EXPECT_NE(saved.find("PortNo=1000"), std::string::npos) << saved;
+    EXPECT_EQ(heldFor, 25) << "the program did not stay connected to " << device;
     // Still running its event loop with the main window up.
     EXPECT_EQ(waitpid(app.pid, nullptr, WNOHANG), 0);
+    // A device named by path has a made-up number, which is not saved as the COM port.
+    EXPECT_EQ(readFile(dir / "Quarnix" / "Quarnix II.conf").find("PortNo="), std::string::npos);
     fclose(lines);
     fs::remove_all(dir);
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <cmath>
+#include <initializer_list>
 
+#include "display/plot_colors.h"
+#include "emulator/instrument.h"
 #include "platform/qt/qt_surface.h"
 #include "program.h"
 #include "support/program_rig.h"
@@ -41,14 +45,19 @@ struct LayerCase {
 };
 
 // The kept graticule gives the very pixels a fresh drawing gives, in every grid, after a switch
-// between grids, with persistence, and after the surface changes its pixel size.
-TEST(PlotLayer, KeptGraticuleEqualsFreshDrawing) {
+// between grids, with persistence, and after the surface changes its pixel size; on ordinary and
+// HiDPI screens alike.
+class PlotLayer : public ::testing::TestWithParam<double> {};
+
+TEST_P(PlotLayer, KeptGraticuleEqualsFreshDrawing) {
     QtTestApp();
     ProgramRig rig;
     Program& prog = rig.prog();
     MainPanel& mp = prog.MainPanel;
     QtSurface kept(8175, 7575);
     QtSurface fresh(8175, 7575);
+    kept.setDeviceGeometry(QSize(545, 505), GetParam());
+    fresh.setDeviceGeometry(QSize(545, 505), GetParam());
     FreshSurface freshView(fresh);
     mp.Init();
     for (int r = 1; r <= 2000; ++r) {
@@ -76,9 +85,62 @@ TEST(PlotLayer, KeptGraticuleEqualsFreshDrawing) {
         compare(c.name);
         compare(c.name);
     }
-    kept.setDeviceGeometry(QSize(700, 640), 1);
-    fresh.setDeviceGeometry(QSize(700, 640), 1);
+    kept.setDeviceGeometry(QSize(700, 640), GetParam());
+    fresh.setDeviceGeometry(QSize(700, 640), GetParam());
     compare("resized");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, PlotLayer, ::testing::Values(1.0, 1.5, 2.0));
+
+// The bounding box of the pixels of any of the colours; empty when there are none.
+QRect areaOf(const QImage& image, std::initializer_list<Color> colors) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            for (Color c : colors)
+                if (image.pixel(x, y) == qRgb(c.r, c.g, c.b)) area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+// A continuous run on the emulated unit drawn at device-pixel ratio 2: once the graticule is a kept
+// layer, it still spans the whole plot, the very width the live trace spans.
+TEST(PlotAtRatioTwo, GraticuleAndTracesCoverTheSameAreaWhileAcquiring) {
+    QtTestApp();
+    ProgramRig rig{emulator::InstrumentConfig{}};
+    Program& prog = rig.startUp();
+    MainPanel& mp = prog.MainPanel;
+    QtSurface surface(mp.Plot_Display.Width(), mp.Plot_Display.Height());
+    const QSize logical(static_cast<int>(std::lround(mp.Plot_Display.Width() / 15)),
+                        static_cast<int>(std::lround(mp.Plot_Display.Height() / 15)));
+    surface.setDeviceGeometry(logical, 2);
+    mp.Plot_Display.AttachSurface(&surface);
+    // Stopped from inside the run once a few frames have been drawn and one shows the trace (or
+    // after many, so that a plot without traces fails instead of running on).
+    int frames = 0;
+    bool traced = false;
+    surface.setRepaint([&] {
+        ++frames;
+        if (!mp.ScanRunning) return;
+        traced = traced || !areaOf(surface.image(), {kCH1Color}).isEmpty();
+        if ((frames >= 3 && traced) || frames >= 200) mp.StopScan.Click();
+    });
+    mp.RunCont.Select();
+    mp.RunScan.Press();
+    mp.Plot_Display.AttachSurface(nullptr);
+    ASSERT_TRUE(traced);
+
+    const QImage image = surface.image();
+    ASSERT_EQ(image.size(), logical * 2);
+    const QRect grid = areaOf(image, {kGridColor, kGridCentreColor});
+    const QRect trace = areaOf(image, {kCH1Color});
+    ASSERT_FALSE(trace.isEmpty());
+    // The outer grid lines lie on the plot's edges, give or take a pen.
+    EXPECT_LE(grid.left(), 4);
+    EXPECT_LE(grid.top(), 4);
+    EXPECT_GE(grid.right(), image.width() - 5);
+    EXPECT_GE(grid.bottom(), image.height() - 5);
+    EXPECT_TRUE(grid.contains(trace)) << "trace " << trace.width() << "x" << trace.height();
+    EXPECT_GE(trace.width(), grid.width() * 9 / 10);
 }
 
 }  // namespace

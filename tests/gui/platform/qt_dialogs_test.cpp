@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/memory_settings.h"
 #include "support/qt/qt_test_app.h"
 
 namespace quarnix {
@@ -138,6 +139,38 @@ TEST_F(QtDialogsTest, FileDialogsSelectTheFilterAndReportItOneBased) {
 
     whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(m_dialogs.SaveFile("Export Data", filter, 1, ""), std::nullopt);
+}
+
+// Each kind of file opens where the user last took one of its kind, else in the documents folder,
+// and a program started again with the same settings remembers.
+TEST_F(QtDialogsTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
+    const std::string documents = DocumentsFolder().toStdString();
+    QTemporaryDir setups;
+    QTemporaryDir pictures;
+    test::MemorySettings settings;
+    QtDialogs dialogs(nullptr, "Quarnix II", &settings);
+    const std::string setupFilter = "Setup Files (*.qrx)|*.qrx";
+    const std::string pictureFilter = "PNG Pictures (*.png)|*.png";
+    // Shows the dialog, notes the folder it opened in and answers with a file (or cancels).
+    auto choose = [](QtDialogs& d, bool save, const std::string& filter, const QString& file) {
+        QString shownIn;
+        whenShown<QFileDialog>([&](QFileDialog& dialog) {
+            shownIn = dialog.directory().absolutePath();
+            if (file.isEmpty()) return dialog.reject();
+            dialog.selectFile(file);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        save ? d.SaveFile("", filter, 1, "") : d.OpenFile("", filter, 1, "");
+        return shownIn.toStdString();
+    };
+    EXPECT_EQ(choose(dialogs, true, setupFilter, setups.filePath("a.qrx")), documents);
+    EXPECT_EQ(choose(dialogs, false, setupFilter, QString()), setups.path().toStdString()) << "saving and loading share a kind";
+    EXPECT_EQ(choose(dialogs, true, pictureFilter, pictures.filePath("p.png")), documents);
+    EXPECT_EQ(choose(dialogs, true, pictureFilter, QString()), pictures.path().toStdString());
+    QtDialogs nextRun(nullptr, "Quarnix II", &settings);
+    EXPECT_EQ(choose(nextRun, true, setupFilter, QString()), setups.path().toStdString());
+    pictures.remove();
+    EXPECT_EQ(choose(nextRun, true, pictureFilter, QString()), documents) << "a removed folder is forgotten";
 }
 
 TEST_F(QtDialogsTest, BusyPointerIsBalanced) {

@@ -47,11 +47,13 @@ TEST(EmulatedStartUp, Scenarios) {
     uncalibrated.uncalibrated = true;
 
     const Scenario scenarios[] = {
-        {"instrument named by QUARNIX_DEVICE", unitWithSeed(7), [](test::ProgramRig&) {},
+        {"instrument named by QUARNIX_DEVICE", unitWithSeed(7),
+         [](test::ProgramRig& rig) { rig.settings.Set("ComPort", "PortNo", "3"); },
          [](test::ProgramRig& rig, Program& prog) {
              EXPECT_EQ(prog.ComPortNo, test::ProgramRig::kEmulatedPortNo);
              EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# " + serialOf(rig));
-             EXPECT_EQ(rig.settings.Get("ComPort", "PortNo"), "1000");
+             // Its made-up number is not saved over the user's COM port.
+             EXPECT_EQ(rig.settings.Get("ComPort", "PortNo"), "3");
              EXPECT_TRUE(prog.LevelCompensation.CompensationValid);
          }},
         {"two bridges, the second is the instrument", unitWithSeed(8),
@@ -63,6 +65,7 @@ TEST(EmulatedStartUp, Scenarios) {
          },
          [](test::ProgramRig& rig, Program& prog) {
              EXPECT_EQ(prog.ComPortNo, 2);
+             EXPECT_EQ(rig.settings.Get("ComPort", "PortNo"), "2");
              EXPECT_EQ(rig.devices.Latency("/dev/ttyUSB0"), 16);
              EXPECT_EQ(rig.devices.Latency("/dev/ttyUSB1"), 2);
              EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# " + serialOf(rig));

@@ -44,11 +44,13 @@ struct Scenario {
     std::function<void(StartupRig&, Program&)> check;
 };
 
-void expectConnected(StartupRig& s, Program& prog, int portNo) {
+// A bridge's port number is saved for the next start; a device named by path has a made-up one.
+void expectConnected(StartupRig& s, Program& prog, int portNo, bool bridge = true) {
     EXPECT_EQ(prog.ComPortNo, portNo);
     EXPECT_TRUE(prog.Port.IsOpen());
     EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# 4711");
-    EXPECT_EQ(s.rig.settings.Get("ComPort", "PortNo"), std::to_string(portNo));
+    EXPECT_EQ(s.rig.settings.Get("ComPort", "PortNo"),
+              bridge ? std::optional<std::string>(std::to_string(portNo)) : std::nullopt);
     EXPECT_TRUE(prog.MainPanel.RunScan.Enabled());
     // The Comm Setup list knows COM1..COM20 only.
     EXPECT_EQ(prog.CommSetupForm.CommPort.ListIndex(), portNo <= 20 ? portNo - 1 : -1);
@@ -76,7 +78,7 @@ TEST(StartUp, Scenarios) {
              s.rig.devices.AddDevice({"/dev/pts/3", 100, false}, std::nullopt);
          },
          [](StartupRig& s, Program& prog) {
-             expectConnected(s, prog, 100);
+             expectConnected(s, prog, 100, false);
              EXPECT_EQ(s.probes, 1);
              EXPECT_TRUE(s.rig.devices.Writes().empty());
          }},

@@ -1,0 +1,53 @@
+#include "platform/qt/window_position.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "gui_test_app.h"
+#include "support/memory_settings.h"
+
+namespace quarnix {
+namespace {
+
+// The main window comes back where the user left it, but never off every screen.
+TEST(WindowPosition, ComesBackWhereItWasLeftUnlessNoScreenShowsIt) {
+    test::guiTestApp();
+    test::MemorySettings settings;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint left = screen.topLeft() + QPoint(123, 45);
+    {
+        QWidget window;
+        window.setObjectName(QStringLiteral("MainPanel"));
+        window.move(left);
+        SaveWindowPosition(window, settings);
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> saved;  // nothing: as saved above
+        QPoint expected;
+    };
+    const QPoint untouched = screen.topLeft() + QPoint(7, 9);
+    const std::string farAway = std::to_string(screen.right() + 5000) + ",10";
+    const Case cases[] = {
+        {"as left", std::nullopt, left},
+        {"monitor gone", farAway, untouched},
+        {"garbage", std::string("12;x"), untouched},
+        {"one number", std::string("12"), untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MemorySettings store = settings;
+        if (c.saved) store.Set("Window", "MainPanel.Position", *c.saved);
+        QWidget window;
+        window.setObjectName(QStringLiteral("MainPanel"));
+        window.move(untouched);
+        RestoreWindowPosition(window, store);
+        EXPECT_EQ(window.pos(), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace quarnix
