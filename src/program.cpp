@@ -16,7 +16,7 @@ Program::Program(const Platform& platform)
 }
 
 std::vector<ui::Form*> Program::Forms() {
-    return {&StartupScreen, &CommSetupForm,    &frmAbout,    &LevelCompensation, &SignalGen,       &FFTSetupPanel,
+    return {&StartupScreen, &CommSetupForm,    &frmAbout,    &LevelCompensation, &SignalGen, &FFTSetupPanel,
             &Measurements,  &FFT_Measurements, &DMM_Display, &ProbeCalibration,  &MainPanel};
 }
 

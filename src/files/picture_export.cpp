@@ -32,8 +32,8 @@ std::string PictureExport::triggerLine() const {
     const MainPanel& mp = m_prog.MainPanel;
     const char* source = mp.TriggerCH1.Value() ? "CH1" : mp.TriggerCH2.Value() ? "CH2" : "Auto";
     const char* slope = mp.TriggerFalling.Value() ? "falling" : mp.TriggerBoth.Value() ? "both slopes" : "rising";
-    std::string line = std::string("Trigger: ") + source + ", " + slope + ", " +
-                       (mp.RunSingle.Value() ? "single shot" : "continuous");
+    std::string line =
+        std::string("Trigger: ") + source + ", " + slope + ", " + (mp.RunSingle.Value() ? "single shot" : "continuous");
     if (mp.NoiseReject.Checked()) line += ", noise reject";
     return line;
 }
@@ -53,7 +53,8 @@ std::vector<std::string> PictureExport::SettingsLines() const {
 std::vector<PictureMark> PictureExport::CursorMarks() const {
     const MainPanel& mp = m_prog.MainPanel;
     std::vector<PictureMark> marks;
-    for (const ui::LineOverlay* line : {&mp.PictHorCursor1, &mp.PictHorCursor2, &mp.PictVertCursor1, &mp.PictVertCursor2}) {
+    for (const ui::LineOverlay* line :
+         {&mp.PictHorCursor1, &mp.PictHorCursor2, &mp.PictVertCursor1, &mp.PictVertCursor2}) {
         if (!line->Visible()) continue;
         const ui::Geometry& g = line->GetGeometry();
         marks.push_back({static_cast<double>(g.left), static_cast<double>(g.top), static_cast<double>(g.width),

@@ -67,9 +67,7 @@ void CommandLink::ConnectionEstablished(const SerialDevice& device) {
     for (LinkObserver* observer : m_observers) observer->OnLinkConnected(device);
 }
 
-void CommandLink::onPortFailure() {
-    reportLostLink();
-}
+void CommandLink::onPortFailure() { reportLostLink(); }
 
 std::vector<std::uint8_t> CommandLink::Frame(int Command, int Param1, int Param2, int Param3, int Param4) {
     const int params[] = {Param1, Param2, Param3, Param4};

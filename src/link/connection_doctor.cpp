@@ -6,7 +6,8 @@ namespace quarnix {
 
 std::optional<std::string> ConnectionDoctor::Diagnosis(const SerialDevice& device, DeviceAccess access) {
     const std::string cannot = "Cannot open " + device.path + ": ";
-    const std::string rule = std::string("The udev rule ") + kRuleName + " that comes with Quarnix II gives you access ";
+    const std::string rule =
+        std::string("The udev rule ") + kRuleName + " that comes with Quarnix II gives you access ";
     switch (access) {
         case DeviceAccess::PermissionDenied:
             return cannot + "permission denied. Your user may not use this device.\n" + rule +
@@ -15,13 +16,15 @@ std::optional<std::string> ConnectionDoctor::Diagnosis(const SerialDevice& devic
                    " already). Or add yourself to the dialout group (sudo usermod -aG dialout $USER) and log "
                    "in again.";
         case DeviceAccess::Busy:
-            return cannot + "the device is busy: another program holds it, for example a modem manager or a second "
-                            "Quarnix II. Close that program, or install the udev rule " +
+            return cannot +
+                   "the device is busy: another program holds it, for example a modem manager or a second "
+                   "Quarnix II. Close that program, or install the udev rule " +
                    kRuleName + ", which tells the modem manager to leave the oscilloscope alone:\n    " +
                    kInstallCommand + "\nThen plug the oscilloscope in again.";
         case DeviceAccess::NotSerial:
-            return cannot + "it is not a serial device. QUARNIX_DEVICE must name the oscilloscope's serial port, "
-                            "for example /dev/ttyUSB0.";
+            return cannot +
+                   "it is not a serial device. QUARNIX_DEVICE must name the oscilloscope's serial port, "
+                   "for example /dev/ttyUSB0.";
         case DeviceAccess::Usable:
         case DeviceAccess::Missing:
             break;

@@ -9,8 +9,8 @@ namespace quarnix {
 
 // A serial device that may be the instrument.
 struct SerialDevice {
-    std::string path;      // for example /dev/ttyUSB0
-    int portNo = 0;        // the number the user knows it by (ttyUSBk is k + 1)
+    std::string path;         // for example /dev/ttyUSB0
+    int portNo = 0;           // the number the user knows it by (ttyUSBk is k + 1)
     bool isUsbBridge = true;  // false for a device named by QUARNIX_DEVICE (no latency timer)
 };
 

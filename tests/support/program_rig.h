@@ -56,7 +56,8 @@ public:
     SerialPort& port() { return m_emulated ? static_cast<SerialPort&>(*m_emulated) : *m_scripted; }
 
     Program& prog() {
-        if (!m_prog) m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs, pictures});
+        if (!m_prog)
+            m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs, pictures});
         return *m_prog;
     }
     // Runs the whole start-up sequence and returns the program with its main window shown.

@@ -25,7 +25,7 @@ void ScriptedDialogs::AllowMessage(const std::string& text, MessageResult answer
 }
 
 std::optional<ScriptedDialogs::Expected> ScriptedDialogs::take(const std::string& kind, const std::string& text,
-                                                              const std::string& title) {
+                                                               const std::string& title) {
     m_history.push_back({kind, text, title});
     if (!m_expected.empty()) {
         const Expected& next = m_expected.front();
@@ -45,9 +45,9 @@ MessageResult ScriptedDialogs::MessageBox(const std::string& text, MessageButton
     for (const auto& [allowedText, answer] : m_allowed)
         if (allowedText == text) return answer;
     ADD_FAILURE() << "unexpected message box \"" << text << "\" titled \"" << title << "\"";
-    return buttons == MessageButtons::YesNo ? MessageResult::No
+    return buttons == MessageButtons::YesNo      ? MessageResult::No
            : buttons == MessageButtons::OkCancel ? MessageResult::Cancel
-                                                  : MessageResult::Ok;
+                                                 : MessageResult::Ok;
 }
 
 std::optional<std::string> ScriptedDialogs::InputBox(const std::string& prompt, const std::string& title,

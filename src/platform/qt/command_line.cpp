@@ -38,8 +38,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
     }
     if (!parser.positionalArguments().isEmpty()) {
         line.action = CommandLine::Action::Error;
-        line.text = QStringLiteral("Unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) +
-                    parser.helpText();
+        line.text =
+            QStringLiteral("Unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) + parser.helpText();
         return line;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {

@@ -1,9 +1,9 @@
 #include "platform/qt/demo_instrument.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <sys/prctl.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <csignal>
 
 namespace quarnix {
@@ -41,7 +41,8 @@ bool DemoInstrument::Start(const QString& emulator, QString& error) {
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
     if (!m_process.waitForStarted(kStartMilliseconds)) {
-        error = QStringLiteral("The instrument emulator %1 could not be started: %2").arg(emulator, m_process.errorString());
+        error = QStringLiteral("The instrument emulator %1 could not be started: %2")
+                    .arg(emulator, m_process.errorString());
         return false;
     }
     while (!m_process.canReadLine()) {

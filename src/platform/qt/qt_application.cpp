@@ -32,7 +32,8 @@ QtApplication::QtApplication(const Overrides& overrides)
     if (!overrides.dialogs) m_qtDialogs = std::make_unique<QtDialogs>(nullptr, "Quarnix II", &settings);
     Dialogs& dialogs = overrides.dialogs ? *overrides.dialogs : *m_qtDialogs;
     m_settings = &settings;
-    m_prog = std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get()});
+    m_prog =
+        std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get()});
     // Views before start-up, so that the splash window appears when start-up shows it.
     for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));
     watchMainWindow();

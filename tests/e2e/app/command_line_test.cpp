@@ -40,8 +40,8 @@ struct Outcome {
 Outcome runWithoutDisplay(const std::string& arguments) {
     const fs::path dir = fs::temp_directory_path() / ("quarnix-cli-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + appPath() + " " +
-                                arguments + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + appPath() + " " + arguments +
+                                " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out"), readFile(dir / "err")};
     fs::remove_all(dir);
@@ -133,8 +133,8 @@ TEST(CommandLine, DemoRunsOnTheEmulatorBesideTheProgramAndEndsIt) {
     bool emulatorGone = false;
     for (int i = 0; i < 200 && !emulatorGone; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        emulatorGone = kill(emulator[0], 0) != 0 || readFile("/proc/" + std::to_string(emulator[0]) + "/stat")
-                                                            .find(" Z ") != std::string::npos;
+        emulatorGone = kill(emulator[0], 0) != 0 ||
+                       readFile("/proc/" + std::to_string(emulator[0]) + "/stat").find(" Z ") != std::string::npos;
     }
     EXPECT_TRUE(emulatorGone);
     fs::remove_all(dir);

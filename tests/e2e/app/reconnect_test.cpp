@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kLostLink[] = "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+constexpr char kLostLink[] =
+    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr double kEmpty = -1000;
 
 // Runs the event loop until `done` or the time is up; whether `done` came true.

@@ -68,20 +68,20 @@ TEST_F(InstallTest, PutsEveryFileWhereTheDesktopLooksAndPassesTheValidators) {
                              "share/metainfo/org.quarnix.quarnix.metainfo.xml"})
         EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
     for (std::uint32_t size : {48u, 128u, 256u}) {
-        const fs::path icon = usr / "share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /
-                              "apps/quarnix.png";
+        const fs::path icon =
+            usr / "share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps/quarnix.png";
         EXPECT_EQ(pngSize(icon), std::make_pair(size, size)) << icon;
     }
     const fs::path desktop = usr / "share/applications/quarnix.desktop";
     EXPECT_NE(readFile(desktop).find("\nIcon=quarnix\n"), std::string::npos);
     EXPECT_EQ(run("desktop-file-validate " + desktop.string()), 0);
-    EXPECT_EQ(run("appstreamcli validate --no-net " + (usr / "share/metainfo/org.quarnix.quarnix.metainfo.xml").string() +
-                  " >/dev/null"),
+    EXPECT_EQ(run("appstreamcli validate --no-net " +
+                  (usr / "share/metainfo/org.quarnix.quarnix.metainfo.xml").string() + " >/dev/null"),
               0);
     // The seat rules (73) turn the uaccess tag into the user's access; the rule must come first.
     const std::string rule = readFile(usr / "lib/udev/rules.d/70-quarnix.rules");
-    for (const char* part : {"TAG+=\"uaccess\"", "GROUP=\"dialout\"", "ENV{ID_MM_DEVICE_IGNORE}=\"1\"",
-                             "ATTR{latency_timer}=\"2\""})
+    for (const char* part :
+         {"TAG+=\"uaccess\"", "GROUP=\"dialout\"", "ENV{ID_MM_DEVICE_IGNORE}=\"1\"", "ATTR{latency_timer}=\"2\""})
         EXPECT_NE(rule.find(part), std::string::npos) << part;
 }
 
@@ -103,7 +103,8 @@ TEST_F(InstallTest, TheInstalledProgramRunsItsDemoOnTheEmulatorBesideIt) {
             std::istringstream stat(readFile(entry.path() / "stat"));
             std::string pid, comm, state;
             pid_t ppid = 0;
-            if (stat >> pid >> comm >> state >> ppid && ppid == app) emulator = fs::read_symlink(entry.path() / "exe", ec);
+            if (stat >> pid >> comm >> state >> ppid && ppid == app)
+                emulator = fs::read_symlink(entry.path() / "exe", ec);
         }
     }
     kill(app, SIGTERM);

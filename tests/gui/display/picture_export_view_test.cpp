@@ -5,12 +5,12 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "support/qt/qt_test_app.h"
 #include "display/plot_colors.h"
 #include "platform/qt/qt_picture_encoder.h"
 #include "platform/qt/qt_surface.h"
 #include "program.h"
 #include "support/program_rig.h"
+#include "support/qt/qt_test_app.h"
 
 namespace quarnix::test {
 namespace {

@@ -164,7 +164,8 @@ TEST_F(QtDialogsTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
         return shownIn.toStdString();
     };
     EXPECT_EQ(choose(dialogs, true, setupFilter, setups.filePath("a.qrx")), documents);
-    EXPECT_EQ(choose(dialogs, false, setupFilter, QString()), setups.path().toStdString()) << "saving and loading share a kind";
+    EXPECT_EQ(choose(dialogs, false, setupFilter, QString()), setups.path().toStdString())
+        << "saving and loading share a kind";
     EXPECT_EQ(choose(dialogs, true, pictureFilter, pictures.filePath("p.png")), documents);
     EXPECT_EQ(choose(dialogs, true, pictureFilter, QString()), pictures.path().toStdString());
     QtDialogs nextRun(nullptr, "Quarnix II", &settings);

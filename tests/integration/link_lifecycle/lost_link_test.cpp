@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kLostLink[] = "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+constexpr char kLostLink[] =
+    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr double kEmpty = -1000;
 
 enum class Fault { HangUp, Mute, DieAfterBytes };
@@ -177,17 +178,18 @@ TEST_P(LostLinkTable, OneMessageThePortLetGoNothingSpinsNothingLost) {
     EXPECT_TRUE(rig.dialogs.AllUsed());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StatesAndFaults, LostLinkTable,
-    ::testing::Combine(::testing::Values(State::Idle, State::ScopeRun, State::SpectrumRun, State::RollWithLog,
-                                         State::CompensationWindow, State::GeneratorWindow),
-                       ::testing::Values(Fault::HangUp, Fault::Mute, Fault::DieAfterBytes)),
-    [](const auto& info) {
-        std::string text = std::string(name(std::get<0>(info.param))) + "_" + name(std::get<1>(info.param));
-        for (char& c : text)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return text;
-    });
+INSTANTIATE_TEST_SUITE_P(StatesAndFaults, LostLinkTable,
+                         ::testing::Combine(::testing::Values(State::Idle, State::ScopeRun, State::SpectrumRun,
+                                                              State::RollWithLog, State::CompensationWindow,
+                                                              State::GeneratorWindow),
+                                            ::testing::Values(Fault::HangUp, Fault::Mute, Fault::DieAfterBytes)),
+                         [](const auto& info) {
+                             std::string text =
+                                 std::string(name(std::get<0>(info.param))) + "_" + name(std::get<1>(info.param));
+                             for (char& c : text)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return text;
+                         });
 
 }  // namespace
 }  // namespace quarnix

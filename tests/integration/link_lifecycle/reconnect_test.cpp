@@ -15,7 +15,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr char kLostLink[] = "The oscilloscope does not respond. Please check the USB connection and restart the program.";
+constexpr char kLostLink[] =
+    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr char kNoInstrument[] =
     "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
     "and the status light on the fron is turned on.";

@@ -1,8 +1,8 @@
 #include "acquisition/roll_acquisition.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/panel_fixture.h"

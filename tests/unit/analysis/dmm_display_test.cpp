@@ -18,9 +18,7 @@ namespace {
 // line on CH2 in the displayed record, and a power spectrum ready for the spectrum entries.
 class DMMDisplayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test::WriteSquareAndFlatLine(rig.startUp());
-    }
+    void SetUp() override { test::WriteSquareAndFlatLine(rig.startUp()); }
     // A power spectrum in CH1's column: 1 kHz fundamental, harmonics 2 and 3, some noise.
     void writeSpectrum() {
         Program& p = prog();

@@ -17,9 +17,7 @@ namespace {
 // line on CH2 in the displayed record.
 class MeasurementsWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test::WriteSquareAndFlatLine(rig.startUp());
-    }
+    void SetUp() override { test::WriteSquareAndFlatLine(rig.startUp()); }
     Program& prog() { return rig.prog(); }
     Measurements& meas() { return rig.prog().Measurements; }
     MainPanel& panel() { return rig.prog().MainPanel; }

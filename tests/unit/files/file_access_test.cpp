@@ -48,10 +48,7 @@ TEST_F(ReplaceFileTest, EachKindOfTarget) {
              fs::permissions(path("old.csv"), fs::perms(0640));
              return path("old.csv");
          },
-         true,
-         [&](const std::string& target) {
-             EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
-         }},
+         true, [&](const std::string& target) { EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640)); }},
         {"missing file is created", [&] { return path("new.csv"); }, true, nullptr},
         {"odd characters", [&] { return path("-ä ü 'x' \"y\" $HOME;*?%20.csv"); }, true, nullptr},
         {"dangling link creates what it names",

@@ -45,7 +45,8 @@ TEST_F(PictureExportTest, TheStripNamesTheSettings) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"as started", [](MainPanel&) {},
+        {"as started",
+         [](MainPanel&) {},
          {"CH1: 1 V/div, probe 1:1, DC    CH2: 1 V/div, probe 1:1, DC",
           "Time base: 0.1 ms/div    Trigger: Auto, rising, continuous, noise reject", "2026-12-22 09:30:00"}},
         {"one channel, probe, AC, trigger",

@@ -1,9 +1,10 @@
+#include "platform/ui/form.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/ui/form.h"
 #include "platform/ui/menu.h"
 #include "support/scripted_event_queue.h"
 #include "support/virtual_clock.h"
