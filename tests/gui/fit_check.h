@@ -3,7 +3,10 @@
 // Checks a rendered window as a user would look at it: visible sibling widgets do not overlap, each
 // stays inside its group (below the title) or its window, and no caption or list text is cut.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -16,6 +19,7 @@
 
 #include "platform/qt/form_view.h"
 #include "platform/ui/control.h"
+#include "platform/ui/form.h"
 
 namespace quarnix::test {
 
@@ -79,6 +83,17 @@ inline void CheckFit(const FormView& view, const ui::Container& container, const
         for (std::size_t j = i + 1; j < shown.size(); ++j)
             if (shown[i]->geometry().intersects(shown[j]->geometry()))
                 faults.push_back(WidgetName(*shown[i]) + " overlaps " + WidgetName(*shown[j]));
+}
+
+// Shows the form in a view of its own and fails the test for every fault CheckFit finds in it.
+inline void ExpectFormFits(ui::Form& form) {
+    FormView view(form);
+    form.Show();
+    QApplication::processEvents();
+    std::vector<std::string> faults;
+    CheckFit(view, form, FitCheck{}, faults);
+    for (const std::string& fault : faults) ADD_FAILURE() << form.ObjectName() << ": " << fault;
+    form.Hide();
 }
 
 }  // namespace quarnix::test

@@ -17,16 +17,6 @@
 namespace quarnix::test {
 namespace {
 
-void expectFits(ui::Form& form) {
-    FormView view(form);
-    form.Show();
-    QApplication::processEvents();
-    std::vector<std::string> faults;
-    CheckFit(view, form, FitCheck{}, faults);
-    for (const std::string& fault : faults) ADD_FAILURE() << form.ObjectName() << ": " << fault;
-    form.Hide();
-}
-
 TEST(AuxWindowsFit, NothingOverlapsOrIsCut) {
     QtTestApp();
     ProgramRig rig;
@@ -49,14 +39,14 @@ TEST(AuxWindowsFit, NothingOverlapsOrIsCut) {
     ASSERT_EQ(prog.LevelCompensation.TimebaseFactor.Text(), "1.00998");
 
     prog.StartupScreen.Message.setCaption("Found scope, reading cal values...");
-    expectFits(prog.StartupScreen);
-    expectFits(prog.CommSetupForm);
-    expectFits(prog.frmAbout);
+    ExpectFormFits(prog.StartupScreen);
+    ExpectFormFits(prog.CommSetupForm);
+    ExpectFormFits(prog.frmAbout);
     prog.SignalGen.FreqVal = 1'888'888;
     prog.SignalGen.UpdateFrequencyAndDuty(false);
-    expectFits(prog.SignalGen);
+    ExpectFormFits(prog.SignalGen);
     prog.LevelCompensation.UnlockValues();
-    expectFits(prog.LevelCompensation);
+    ExpectFormFits(prog.LevelCompensation);
 }
 
 }  // namespace

@@ -15,16 +15,6 @@
 namespace quarnix::test {
 namespace {
 
-void expectFits(ui::Form& form) {
-    FormView view(form);
-    form.Show();
-    QApplication::processEvents();
-    std::vector<std::string> faults;
-    CheckFit(view, form, FitCheck{}, faults);
-    for (const std::string& fault : faults) ADD_FAILURE() << form.ObjectName() << ": " << fault;
-    form.Hide();
-}
-
 TEST(MeasurementWindowsFit, NothingOverlapsOrIsCutWithTheOverRangeNotes) {
     QtTestApp();
     ProgramRig rig{emulator::InstrumentConfig{}};
@@ -41,12 +31,12 @@ TEST(MeasurementWindowsFit, NothingOverlapsOrIsCutWithTheOverRangeNotes) {
     ASSERT_TRUE(prog.Measurements.OverRangeCH[1].Visible());
     ASSERT_TRUE(prog.Measurements.OverRangeCH[2].Visible());
     ASSERT_TRUE(prog.DMM_Display.DMM_OverRange.Visible());
-    expectFits(prog.Measurements);
-    expectFits(prog.DMM_Display);
+    ExpectFormFits(prog.Measurements);
+    ExpectFormFits(prog.DMM_Display);
     prog.FFT_Measurements.Show();
     prog.FFT_Measurements.UpdateValues();
     ASSERT_TRUE(prog.FFT_Measurements.OverRange.Visible());
-    expectFits(prog.FFT_Measurements);
+    ExpectFormFits(prog.FFT_Measurements);
 }
 
 }  // namespace
