@@ -29,6 +29,8 @@ constexpr int kWaitSliceMilliseconds = 20;
 // The bridge hands over a sample or two every couple of milliseconds; drawing each time would cost
 // half a core at 1000 samples a second. Fifty frames a second look just as smooth.
 constexpr std::int64_t kFrameNanoseconds = 20'000'000;
+// A frame due already, yet no whole sample there: the rest of it is on its way.
+constexpr std::int64_t kShortestSleepNanoseconds = 1'000'000;
 
 bool endsWithCsv(const std::string& name) {
     if (name.size() < 4) return false;
@@ -111,16 +113,16 @@ void RollAcquisition::RunScan_RollMode() {
     m_undrawn = 0;
     m_lastRedrawNs = m_prog.SystemClock.NowNanoseconds();
     while (p.ScanRunning) {
-        p.FrontEnd.UpdateCouplingIndex();
-        const InstrumentSettings wanted = p.CurrentSettings();
-        if (settingsChanged(wanted)) reprogram(wanted);
-        if (!p.ScanRunning) break;
-        safeYield();
-        if (!p.ScanRunning) break;
+        // What has arrived is taken before anything that may stop the stream: a stop, and the
+        // re-programming of a changed setting, drop what is still buffered.
         const int read = readSamples();
         m_undrawn += read;
         const bool frameDue = m_prog.SystemClock.NowNanoseconds() - m_lastRedrawNs >= kFrameNanoseconds;
         if (m_undrawn > 0 && (read == kSamplesPerRedraw || frameDue)) redraw();
+        if (!p.ScanRunning) break;
+        p.FrontEnd.UpdateCouplingIndex();
+        const InstrumentSettings wanted = p.CurrentSettings();
+        if (settingsChanged(wanted)) reprogram(wanted);
         if (read == 0 && p.ScanRunning) waitForStream();
     }
     if (m_undrawn > 0) redraw();
@@ -213,18 +215,22 @@ void RollAcquisition::restartTrace() {
 
 int RollAcquisition::readSamples() {
     SerialPort& port = m_prog.Port;
-    int read = 0;
-    while (m_panel.ScanRunning && read < kSamplesPerRedraw && port.IsOpen() &&
-           port.BytesWaiting() >= static_cast<std::size_t>(kBytesPerSample)) {
-        if (port.BytesWaiting() > kReceiveBufferSize - kOverrunMargin) {
-            overrun();
-            return read;
-        }
-        const std::vector<std::uint8_t> bytes = port.Read(kBytesPerSample);
-        if (bytes.size() != kBytesPerSample) break;
+    if (!m_panel.ScanRunning || !port.IsOpen()) return 0;
+    const std::size_t waiting = port.BytesWaiting();
+    if (waiting > kReceiveBufferSize - kOverrunMargin) {
+        overrun();
+        return 0;
+    }
+    // Taken from the port at once: a Stop in one of the yields below ends the loop after these,
+    // which had all arrived before it.
+    const std::size_t samples = std::min<std::size_t>(waiting / kBytesPerSample, kSamplesPerRedraw);
+    if (samples == 0) return 0;
+    const std::vector<std::uint8_t> bytes = port.Read(samples * kBytesPerSample);
+    const int read = static_cast<int>(bytes.size() / kBytesPerSample);
+    for (int i = 0; i < read; ++i) {
+        const std::uint8_t* sample = bytes.data() + static_cast<std::size_t>(i) * kBytesPerSample;
         // High byte in converter codes, low byte its fraction.
-        takeSample(bytes[0] + bytes[1] / 256.0, bytes[2] + bytes[3] / 256.0);
-        ++read;
+        takeSample(sample[0] + sample[1] / 256.0, sample[2] + sample[3] / 256.0);
         noteProgress();
         safeYield();
     }
@@ -275,7 +281,19 @@ void RollAcquisition::noteProgress() {
 void RollAcquisition::waitForStream() {
     SerialPort& port = m_prog.Port;
     CommandLink& link = m_prog.Link;
-    safeWait(kWaitSliceMilliseconds);
+    if (streamIntervalSeconds() * 1e9 < static_cast<double>(kFrameNanoseconds)) {
+        // A fast stream: the bridge hands over a sample or two every couple of milliseconds, and
+        // waking for each would cost more than the samples do. They wait in the driver until the
+        // next frame is due; the window is served right after.
+        Clock& clock = m_prog.SystemClock;
+        const std::int64_t untilFrame = m_lastRedrawNs + kFrameNanoseconds - clock.NowNanoseconds();
+        clock.SleepMicroseconds(std::clamp(untilFrame, kShortestSleepNanoseconds, kFrameNanoseconds) / 1000);
+        // The loop yields after each sample it takes; with none there the window is served here.
+        if (port.IsOpen() && port.BytesWaiting() >= kBytesPerSample) return noteProgress();
+        safeYield();
+    } else {
+        safeWait(kWaitSliceMilliseconds);
+    }
     if (!m_panel.ScanRunning) return;
     auto stopped = [this] { return !m_panel.ScanRunning; };
     if (!port.IsOpen() || port.HasError()) {

@@ -57,7 +57,8 @@ private:
     int readSamples();
     void takeSample(double a, double b);
     void overrun();
-    // Blocks (in the event loop) until more bytes come; reports a lost link when none come in time.
+    // Waits for more bytes (a fast stream until the next frame is due, a slow one in the event loop
+    // until they come); reports a lost link when none come in time.
     void waitForStream();
     // Command 6, then waits until the bytes already on their way have arrived and drops them, so
     // that the next reply byte really is the next command's.

@@ -313,11 +313,14 @@ bool ScopeAcquisition::ReadRecord() {
     const int blockBytes = 2 * blockLength;
     const bool spectrum = spectrumOn();
     OverRange limits[3];
+    const auto stopped = [this] { return !m_panel.ScanRunning; };
     for (int i = 0; i < kBlocks; ++i) {
-        const std::vector<std::uint8_t> block = link.ReadString(blockBytes, [this] { return !m_panel.ScanRunning; });
+        // Each later block comes after the reply byte to its request.
+        if (i > 0) link.ReadReplyWithBlock(static_cast<std::size_t>(blockBytes), stopped);
+        const std::vector<std::uint8_t> block = link.ReadString(blockBytes, stopped);
         if (!m_panel.ScanRunning) return false;
         // The instrument sends the next block while this one is decoded.
-        if (i < kBlocks - 1) link.SendCommand(kNextBlock + i, blockLength);
+        if (i < kBlocks - 1) link.SendCommand(kNextBlock + i, blockLength, 0, 0, 0, false);
         if (spectrum) {
             for (int m = 1; m <= blockBytes; ++m) {
                 m_panel.Spectrum.FFTRecord[i * blockBytes + m] = block[m - 1];

@@ -32,16 +32,19 @@ int frameLength(int command) {
 
 std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
-// How long a wait for `missing` more bytes may sleep without yielding: the wire time of the whole
-// packets among them but one, capped. The packet on its way may be almost complete, so one
-// packet's time is left out; the sleep then never ends after the last byte arrived, even when the
-// block ends on a packet boundary. Waking for each packet in the event loop would cost a pass per
-// 620 us. Zero when less than that is missing: the rest is waited for in the event loop, which
-// wakes as it arrives.
+// How long a wait for `missing` more bytes may sleep without serving the event queue: the wire
+// time of the whole packets among them, capped. Waking in the event loop for each packet would
+// cost a pass per 620 us. The packet on its way may be almost complete, so when the reply ends
+// on a packet boundary one packet's time is left out and the sleep never ends after the last
+// byte arrived. A reply that ends in a part packet needs no such margin: the bridge holds that
+// part back until its latency timer runs out (1 ms at the least), longer than a whole packet
+// takes. Zero when only that part is missing: it is waited for in the event loop, which wakes
+// as it arrives.
 std::int64_t wireSleepMicroseconds(std::size_t missing) {
-    const std::size_t wholePackets = missing / CommandLink::kPacketBytes;
-    if (wholePackets < 2) return 0;
-    const auto wireUs = static_cast<std::int64_t>(static_cast<double>((wholePackets - 1) * CommandLink::kPacketBytes) *
+    std::size_t wholePackets = missing / CommandLink::kPacketBytes;
+    if (missing % CommandLink::kPacketBytes == 0 && wholePackets > 0) --wholePackets;
+    if (wholePackets == 0) return 0;
+    const auto wireUs = static_cast<std::int64_t>(static_cast<double>(wholePackets * CommandLink::kPacketBytes) *
                                                   CommandLink::kByteMicroseconds);
     return std::min<std::int64_t>(std::int64_t{CommandLink::kLongestSleepMilliseconds} * 1000, wireUs);
 }
@@ -123,6 +126,7 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
     std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
     const std::uint64_t framesAtStart = m_framesWritten;
+    bool slept = false;
     for (;;) {
         if (m_framesWritten != framesAtStart) return false;
         if (!port.IsOpen() || port.HasError()) break;
@@ -130,22 +134,40 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
         if (waiting >= n) return true;
         if (cancelled && cancelled()) return false;
         const std::int64_t now = clock.NowNanoseconds();
-        if (waiting != seen) {
+        const bool progressed = waiting != seen;
+        if (progressed) {
             seen = waiting;
             lastProgress = now;
         } else if (now - lastProgress >= kLinkTimeoutNanoseconds) {
             break;
         }
         const std::int64_t sleepUs = wireSleepMicroseconds(n - waiting);
-        if (sleepUs > 0) {
+        if (sleepUs > 0 && (progressed || !slept)) {
+            // The next turn reads what came meanwhile from the driver; only a long reply needs the
+            // event queue served between its sleeps.
             clock.SleepMicroseconds(sleepUs);
+            slept = true;
+            if (sleepUs >= std::int64_t{kLongestSleepMilliseconds} * 1000) m_events.Yield();
+        } else if (sleepUs > 0) {
+            // Nothing new after a sleep: this port takes its bytes in the event queue.
             m_events.Yield();
+            slept = false;
         } else {
             m_events.WaitForEvents(kWaitSliceMilliseconds);
+            slept = false;
         }
     }
     reportLostLink();
     return false;
+}
+
+int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<bool()>& cancelled) {
+    if (!m_port.IsOpen()) return 0;
+    // Waiting for the block as well lets the wait sleep through its wire time instead of waking
+    // for the reply byte alone; ReadString then finds the block there.
+    if (!WaitForBytes(1 + blockBytes, cancelled) && (!m_port.IsOpen() || m_port.BytesWaiting() == 0)) return 0;
+    const std::vector<std::uint8_t> bytes = m_port.Read(1);
+    return bytes.empty() ? 0 : bytes[0];
 }
 
 std::vector<std::uint8_t> CommandLink::ReadString(int DataLength, const std::function<bool()>& stopped) {

@@ -65,6 +65,10 @@ public:
                     bool GetResponse = true);
     // At most three bytes (code, Param1, Param2), always waiting for the reply.
     int SendCommandShort(int Command, int Param1 = 0, int Param2 = 0);
+    // The reply byte of a request whose reply goes on with a block of blockBytes (the record
+    // blocks), once the block is in as well, or earlier when `cancelled` returns true or the link
+    // is lost (0 when no reply byte came). The block is left for ReadString.
+    int ReadReplyWithBlock(std::size_t blockBytes, const std::function<bool()>& cancelled = {});
     // DataLength bytes, or DataLength zero bytes when `stopped` returned true first (the scan was
     // stopped) or the link was lost. Empties the receive buffer afterwards.
     std::vector<std::uint8_t> ReadString(int DataLength, const std::function<bool()>& stopped = {});
@@ -77,7 +81,7 @@ public:
 
     // Waits, yielding, until at least n bytes are buffered; false when the link is lost first.
     // While whole packets are still missing it sleeps for their wire time (at most
-    // kLongestSleepMilliseconds) and then yields, instead of waking for every packet.
+    // kLongestSleepMilliseconds, then it yields), instead of waking for every packet.
     // Also ends early (false, link intact) once `cancelled` returns true, when given, or once a
     // handler running inside one of its yields has sent a frame of its own: that frame's discard
     // took the bytes this wait was for, so they will never come (a window that stops a running

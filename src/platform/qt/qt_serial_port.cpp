@@ -17,8 +17,9 @@ namespace {
 constexpr qint64 kQtReadBufferLimit = 1 << 20;
 // How long a write may wait for the driver to take its bytes (a 1024-byte buffer drains in 10 ms).
 constexpr int kWriteTimeoutMs = 1000;
-// Reads of the driver per BytesWaiting call; each takes up to Qt's chunk size (32 KiB).
+// Reads of the driver per BytesWaiting call; each takes up to Qt's chunk size.
 constexpr int kMaxCollectRounds = 8;
+constexpr qint64 kQtReadChunk = 32 * 1024;
 
 }  // namespace
 
@@ -63,7 +64,10 @@ void QtSerialPort::collectPending() {
     // waitForReadyRead(0) polls the driver without blocking and moves what it has into Qt's buffer.
     m_collecting = true;
     for (int round = 0; round < kMaxCollectRounds && m_port.isOpen() && !m_hasError; ++round) {
+        const qint64 before = m_port.bytesAvailable();
         if (!m_port.waitForReadyRead(0)) break;
+        // A round reads what the driver has, up to Qt's chunk: only a full chunk can leave more.
+        if (m_port.bytesAvailable() - before < kQtReadChunk) break;
     }
     m_collecting = false;
     m_loopCollected = false;

@@ -143,15 +143,20 @@ TEST_F(RollRunTest, SamplesScrollInFromTheRightAtTheStreamRateAndStopEndsTheRun)
     EXPECT_TRUE(contains(frames, Bytes{30, 0}));
     EXPECT_TRUE(contains(frames, Bytes{61, 195, 80})) << "period 50000";
     EXPECT_TRUE(contains(frames, Bytes{63, 0, 1})) << "decimation 1";
-    // 1000 samples a second for 150 ms, less the bridge's 2 ms latency.
+    // 1000 samples a second for 150 ms, less the bridge's 2 ms latency; the loop serves the window
+    // once a frame (20 ms), so Stop may be seen that much later.
     const auto samples = panel().RollAcquisition.SampleCounter;
     EXPECT_GE(samples, 146);
-    EXPECT_LE(samples, 150);
+    EXPECT_LE(samples, 170);
     EXPECT_EQ(filledRows(), samples) << "one row per sample, the older rows still empty";
 
-    // Newest sample in the last row; the step 50 samples back. Single samples carry the converter's noise.
-    for (int row = R() - 45; row <= R(); ++row) EXPECT_NEAR(volts(1, row), -0.2, 0.03) << row;
-    for (int row = R() - 140; row <= R() - 56; ++row) EXPECT_NEAR(volts(1, row), 0.4, 0.03) << row;
+    // Newest sample in the last row; one step, about 50 samples back (both the step and Stop are
+    // seen within a frame). Single samples carry the converter's noise.
+    int firstLow = R();
+    while (firstLow > 1 && volts(1, firstLow - 1) < 0.1) --firstLow;
+    EXPECT_NEAR(R() - firstLow, 50, 20);
+    for (int row = firstLow; row <= R(); ++row) EXPECT_NEAR(volts(1, row), -0.2, 0.03) << row;
+    for (int row = R() - 140; row < firstLow; ++row) EXPECT_NEAR(volts(1, row), 0.4, 0.03) << row;
     for (int row = R() - 140; row <= R(); ++row) EXPECT_NEAR(volts(2, row), -0.3, 0.03) << row;
     EXPECT_EQ(prog().TraceData(R() + 1, 2), prog().TraceData(R(), 2));
     EXPECT_EQ(prog().TraceData(R() + 1, 4), prog().TraceData(R(), 4));
@@ -231,10 +236,16 @@ TEST_F(RollRunTest, AGainChangeRestartsTheStreamAndKeepsTheTraceATimeBaseChangeC
         if (frame[0] != 63 || stream++ > 0) return;
         rig().events.PostAfter(60, [&] {
             changeAt = rig().port.Frames.size();
-            samplesAtChange = panel().RollAcquisition.SampleCounter;
             panel().TimeBase.setListIndex(k500PerSecond);
         });
         rig().events.PostAfter(200, [&] { panel().StopScan.Press(); });
+    };
+    // Counted when the stopped stream is over: samples that had arrived before the change are
+    // still taken after it.
+    rig().port.OnFrame = [&, first = rig().port.OnFrame](const Bytes& frame) {
+        if (frame[0] == 30 && changeAt > 0 && samplesAtChange == 0)
+            samplesAtChange = panel().RollAcquisition.SampleCounter;
+        first(frame);
     };
     panel().RunScan.Press();
     after = framesFrom(changeAt);
