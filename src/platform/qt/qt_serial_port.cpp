@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 
 namespace quarnix {
 
@@ -17,9 +18,12 @@ namespace {
 constexpr qint64 kQtReadBufferLimit = 1 << 20;
 // How long a write may wait for the driver to take its bytes (a 1024-byte buffer drains in 10 ms).
 constexpr int kWriteTimeoutMs = 1000;
-// Reads of the driver per BytesWaiting call; each takes up to Qt's chunk size.
-constexpr int kMaxCollectRounds = 8;
-constexpr qint64 kQtReadChunk = 32 * 1024;
+// What one read() of the driver takes; a full chunk is followed by another read.
+constexpr std::size_t kDriverReadChunk = 4096;
+// How often reads that find nothing look for a hung-up line.
+constexpr qint64 kHangUpCheckMs = 5;
+// Read bytes in front of the buffer are dropped once there are this many of them.
+constexpr std::size_t kCompactBytes = 64 * 1024;
 
 }  // namespace
 
@@ -31,7 +35,7 @@ QtSerialPort::QtSerialPort() {
     static_cast<void>(trimSet);
     QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { onError(e); });
     QObject::connect(&m_port, &QSerialPort::readyRead, [this] {
-        if (!m_collecting) m_loopCollected = true;
+        m_loopCollected = true;
         if (m_bytesArrived) m_bytesArrived();
     });
 }
@@ -56,41 +60,74 @@ bool QtSerialPort::Open(const std::string& device) {
 
 void QtSerialPort::Close() {
     if (m_port.isOpen()) m_port.close();
+    m_received.clear();
+    m_head = 0;
 }
 
 bool QtSerialPort::IsOpen() const { return m_port.isOpen(); }
 
-void QtSerialPort::collectPending() {
-    // waitForReadyRead(0) polls the driver without blocking and moves what it has into Qt's buffer.
-    m_collecting = true;
-    for (int round = 0; round < kMaxCollectRounds && m_port.isOpen() && !m_hasError; ++round) {
-        const qint64 before = m_port.bytesAvailable();
-        if (!m_port.waitForReadyRead(0)) break;
-        // A round reads what the driver has, up to Qt's chunk: only a full chunk can leave more.
-        if (m_port.bytesAvailable() - before < kQtReadChunk) break;
+void QtSerialPort::takeFromQt() {
+    const qint64 available = m_port.bytesAvailable();
+    if (available <= 0) return;
+    const std::size_t at = m_received.size();
+    m_received.resize(at + static_cast<std::size_t>(available));
+    const qint64 n = m_port.read(reinterpret_cast<char*>(m_received.data() + at), available);
+    m_received.resize(at + static_cast<std::size_t>(std::max<qint64>(n, 0)));
+}
+
+void QtSerialPort::readDriver() {
+    const int fd = static_cast<int>(m_port.handle());
+    for (;;) {
+        std::uint8_t chunk[kDriverReadChunk];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) m_received.insert(m_received.end(), chunk, chunk + n);
+        if (n == static_cast<ssize_t>(sizeof chunk)) continue;
+        // Nothing there is the usual case: EAGAIN, or 0 with the line's minimum count of 0. A line
+        // whose other end has gone reads as 0 too (then it has hung up) or fails with EIO.
+        // The event loop's notifier sees a hang-up as it happens; between passes it is looked for
+        // now and then, not at every empty read.
+        if (n < 0 && errno == EIO) failLater();
+        if (n == 0 && (!m_sinceHangUpCheck.isValid() || m_sinceHangUpCheck.hasExpired(kHangUpCheckMs))) {
+            m_sinceHangUpCheck.start();
+            if (peerHungUp()) failLater();
+        }
+        return;
     }
-    m_collecting = false;
-    m_loopCollected = false;
+}
+
+void QtSerialPort::collectPending() {
+    takeFromQt();
+    if (m_loopCollected) {
+        // An event-loop pass has just read the driver; a wait that finds too little goes back to
+        // the event loop, which wakes at once for anything newer.
+        m_loopCollected = false;
+        return;
+    }
+    if (!m_hasError) readDriver();
 }
 
 std::size_t QtSerialPort::BytesWaiting() {
     if (!m_port.isOpen()) return 0;
-    // An event-loop pass that has just read the driver leaves nothing for a poll to find; a wait
-    // that finds too little goes back to the event loop, which wakes at once for anything newer.
-    if (m_loopCollected) {
-        m_loopCollected = false;
-    } else {
-        collectPending();
-    }
-    return static_cast<std::size_t>(m_port.bytesAvailable());
+    collectPending();
+    return m_received.size() - m_head;
 }
 
 std::vector<std::uint8_t> QtSerialPort::Read(std::size_t n) {
     std::vector<std::uint8_t> bytes;
     if (!m_port.isOpen() || n == 0) return bytes;
-    if (static_cast<std::size_t>(m_port.bytesAvailable()) < n) collectPending();
-    const QByteArray data = m_port.read(static_cast<qint64>(n));
-    bytes.assign(data.begin(), data.end());
+    if (m_received.size() - m_head < n) collectPending();
+    const std::size_t count = std::min(n, m_received.size() - m_head);
+    const auto from = m_received.begin() + static_cast<std::ptrdiff_t>(m_head);
+    bytes.assign(from, from + static_cast<std::ptrdiff_t>(count));
+    m_head += count;
+    // Emptied as it is read, so the buffer never holds more than what is waiting.
+    if (m_head == m_received.size()) {
+        m_received.clear();
+        m_head = 0;
+    } else if (m_head >= kCompactBytes) {
+        m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(m_head));
+        m_head = 0;
+    }
     return bytes;
 }
 
@@ -116,9 +153,11 @@ bool QtSerialPort::Write(const std::vector<std::uint8_t>& bytes) {
 
 void QtSerialPort::DiscardInput() {
     if (!m_port.isOpen()) return;
-    // The driver's queue first, then whatever Qt had already taken from it.
+    // The driver's queue first, then whatever Qt and this port had already taken from it.
     m_port.clear(QSerialPort::Input);
     m_port.skip(m_port.bytesAvailable());
+    m_received.clear();
+    m_head = 0;
 }
 
 bool QtSerialPort::HasError() const { return m_hasError; }
@@ -136,11 +175,15 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error) {
     // other end closed) hangs up instead: reads then return nothing and Qt calls it a ReadError.
     const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::WriteError ||
                       (error == QSerialPort::ReadError && m_port.isOpen() && peerHungUp());
-    if (!lost || m_hasError) return;
+    if (lost) failLater();
+}
+
+void QtSerialPort::failLater() {
+    if (m_hasError) return;
     m_hasError = true;
     // A hung-up descriptor stays readable, so Qt's notifier would keep the event loop busy. Closed
     // from the event loop, not from inside the port's own notification.
-    // The failure is reported from there too: onError may run inside a call on the port.
+    // The failure is reported from there too: this may run inside a call on the port.
     QTimer::singleShot(0, &m_port, [this] {
         if (!m_hasError) return;
         m_port.close();
