@@ -118,6 +118,8 @@ public:
     }
     void DiscardInput() override { m_port.DiscardInput(); }
     bool HasError() const override { return m_port.HasError(); }
+    bool WaitForIncoming(std::int64_t maxMicroseconds) override { return m_port.WaitForIncoming(maxMicroseconds); }
+    void SetFailureHandler(std::function<void()> handler) override { m_port.SetFailureHandler(std::move(handler)); }
 
     std::array<long long, 256> frames{};
     std::function<void(int code)> beforeFrame;

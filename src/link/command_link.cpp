@@ -126,7 +126,7 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
     std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
     const std::uint64_t framesAtStart = m_framesWritten;
-    bool slept = false;
+    std::int64_t lastServed = lastProgress;
     for (;;) {
         if (m_framesWritten != framesAtStart) return false;
         if (!port.IsOpen() || port.HasError()) break;
@@ -134,27 +134,27 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
         if (waiting >= n) return true;
         if (cancelled && cancelled()) return false;
         const std::int64_t now = clock.NowNanoseconds();
-        const bool progressed = waiting != seen;
-        if (progressed) {
+        if (waiting != seen) {
             seen = waiting;
             lastProgress = now;
         } else if (now - lastProgress >= kLinkTimeoutNanoseconds) {
             break;
         }
         const std::int64_t sleepUs = wireSleepMicroseconds(n - waiting);
-        if (sleepUs > 0 && (progressed || !slept)) {
-            // The next turn reads what came meanwhile from the driver; only a long reply needs the
-            // event queue served between its sleeps.
-            clock.SleepMicroseconds(sleepUs);
-            slept = true;
-            if (sleepUs >= std::int64_t{kLongestSleepMilliseconds} * 1000) m_events.Yield();
-        } else if (sleepUs > 0) {
-            // Nothing new after a sleep: this port takes its bytes in the event queue.
+        if (sleepUs > 0) {
+            // The event queue is served first, while the bytes are on the wire: a repaint waiting
+            // there then costs the link nothing. The next turn reads from the driver what came.
             m_events.Yield();
-            slept = false;
+            lastServed = clock.NowNanoseconds();
+            const std::int64_t leftUs = sleepUs - (lastServed - now) / 1000;
+            if (leftUs > 0) clock.SleepMicroseconds(leftUs);
+        } else if (now - lastServed < kLongestUnservedNanoseconds &&
+                   port.WaitForIncoming(std::int64_t{kLongestSleepMilliseconds} * 1000)) {
+            // The end of a reply, waited for on the port itself: an event-loop pass for it would
+            // cost more than the wait. The queue is served when the wait takes long.
         } else {
             m_events.WaitForEvents(kWaitSliceMilliseconds);
-            slept = false;
+            lastServed = clock.NowNanoseconds();
         }
     }
     reportLostLink();

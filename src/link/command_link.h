@@ -36,6 +36,8 @@ public:
     // Longest sleep without serving the event queue while a block is on its way, so the window
     // stays responsive and Stop, a port error or a lost link end the wait promptly.
     static constexpr int kLongestSleepMilliseconds = 4;
+    // Longest a wait goes on without serving the event queue (sleeping or blocked on the port).
+    static constexpr std::int64_t kLongestUnservedNanoseconds = 8'000'000;
 
     CommandLink(SerialPort& port, Clock& clock, EventQueue& events);
     CommandLink(const CommandLink&) = delete;

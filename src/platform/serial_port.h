@@ -26,6 +26,10 @@ public:
     virtual bool Write(const std::vector<std::uint8_t>& bytes) = 0;
     // Empties everything received so far.
     virtual void DiscardInput() = 0;
+    // Blocks, without serving the event queue, until more bytes have been received or the time has
+    // passed; true when bytes came. A port that takes its bytes in the event queue returns false
+    // at once, and the caller waits there.
+    virtual bool WaitForIncoming(std::int64_t /*maxMicroseconds*/) { return false; }
     // True once the port reported an error it cannot recover from (device unplugged).
     virtual bool HasError() const = 0;
 

@@ -29,6 +29,7 @@ public:
     }
     void DiscardInput() override { m_port.DiscardInput(); }
     bool HasError() const override { return m_port.HasError(); }
+    bool WaitForIncoming(std::int64_t maxMicroseconds) override { return m_port.WaitForIncoming(maxMicroseconds); }
     void SetFailureHandler(std::function<void()> handler) override { m_port.SetFailureHandler(std::move(handler)); }
 
     std::vector<std::vector<std::uint8_t>> writes;

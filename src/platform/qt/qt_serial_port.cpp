@@ -160,6 +160,20 @@ void QtSerialPort::DiscardInput() {
     m_head = 0;
 }
 
+bool QtSerialPort::WaitForIncoming(std::int64_t maxMicroseconds) {
+    if (!m_port.isOpen() || m_hasError) return false;
+    // What Qt holds is older than anything the driver has; the caller has taken both already.
+    pollfd p{static_cast<int>(m_port.handle()), POLLIN, 0};
+    const timespec timeout{static_cast<time_t>(maxMicroseconds / 1'000'000),
+                           static_cast<long>(maxMicroseconds % 1'000'000) * 1000};
+    if (::ppoll(&p, 1, &timeout, nullptr) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        failLater();
+        return false;
+    }
+    return (p.revents & POLLIN) != 0;
+}
+
 bool QtSerialPort::HasError() const { return m_hasError; }
 
 void QtSerialPort::SetBytesArrivedHandler(std::function<void()> handler) { m_bytesArrived = std::move(handler); }

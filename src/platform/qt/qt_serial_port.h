@@ -45,6 +45,7 @@ public:
     std::vector<std::uint8_t> Read(std::size_t n) override;
     bool Write(const std::vector<std::uint8_t>& bytes) override;
     void DiscardInput() override;
+    bool WaitForIncoming(std::int64_t maxMicroseconds) override;
     // Set when the device goes away (unplugged, other end closed); the port then closes itself at the
     // next event-loop pass and stays in error until the next Open.
     bool HasError() const override;

@@ -137,10 +137,10 @@ void QtSurface::fillTile(int tile, QRgb color) {
     const int y0 = (tile / m_tilesX) * kTilePixels;
     const int x1 = std::min(x0 + kTilePixels, m_image.width());
     const int y1 = std::min(y0 + kTilePixels, m_image.height());
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(y));
-        std::fill(row + x0, row + x1, color);
-    }
+    // One detach check for the tile, not one per row as scanLine() makes.
+    auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
+    const std::ptrdiff_t stride = m_image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
+    for (int y = y0; y < y1; ++y) std::fill(bits + y * stride + x0, bits + y * stride + x1, color);
 }
 
 void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
