@@ -108,6 +108,7 @@ public:
     void Close() override { m_port.Close(); }
     bool IsOpen() const override { return m_port.IsOpen(); }
     std::size_t BytesWaiting() override { return m_port.BytesWaiting(); }
+    std::size_t BytesBuffered() override { return m_port.BytesBuffered(); }
     std::vector<std::uint8_t> Read(std::size_t n) override { return m_port.Read(n); }
     bool Write(const std::vector<std::uint8_t>& bytes) override {
         if (!bytes.empty()) {

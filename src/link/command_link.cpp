@@ -118,6 +118,17 @@ int CommandLink::SendCommandShort(int Command, int Param1, int Param2) {
     return ReadByte();
 }
 
+std::size_t CommandLink::firstLook(std::size_t n) {
+    // What the port holds may do without asking the driver: enough already (a block behind its
+    // reply byte), or a frame has only just gone out, and the bridge ships nothing of the reply
+    // before its first packet is full or its latency timer has run out.
+    const std::size_t buffered = m_port.BytesBuffered();
+    if (buffered >= n) return buffered;
+    const bool justSent = m_lastFrameNs && m_clock.NowNanoseconds() - *m_lastFrameNs <
+                                               static_cast<std::int64_t>(kPacketBytes * kByteMicroseconds * 1000);
+    return justSent ? buffered : m_port.BytesWaiting();
+}
+
 bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cancelled) {
     const ExchangeScope exchange(m_exchangeDepth);
     SerialPort& port = m_port;
@@ -127,10 +138,10 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
     std::int64_t lastProgress = clock.NowNanoseconds();
     const std::uint64_t framesAtStart = m_framesWritten;
     std::int64_t lastServed = lastProgress;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (m_framesWritten != framesAtStart) return false;
         if (!port.IsOpen() || port.HasError()) break;
-        const std::size_t waiting = port.BytesWaiting();
+        const std::size_t waiting = first ? firstLook(n) : port.BytesWaiting();
         if (waiting >= n) return true;
         if (cancelled && cancelled()) return false;
         const std::int64_t now = clock.NowNanoseconds();

@@ -107,6 +107,8 @@ private:
     // Waits out what remains of the pacing interval since the previous frame went out.
     void pace();
     bool writeFrame(const std::vector<std::uint8_t>& frame);
+    // A wait's first count of the bytes waiting for it, asking the driver only when that can matter.
+    std::size_t firstLook(std::size_t n);
 
     SerialPort& m_port;
     Clock& m_clock;

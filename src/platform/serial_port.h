@@ -21,6 +21,9 @@ public:
 
     // Bytes received and not yet read. Also collects what the driver has delivered so far.
     virtual std::size_t BytesWaiting() = 0;
+    // Bytes received and not yet read, as far as the port knows without asking the driver again
+    // (at most BytesWaiting()).
+    virtual std::size_t BytesBuffered() { return BytesWaiting(); }
     // The n oldest received bytes (fewer if fewer are waiting).
     virtual std::vector<std::uint8_t> Read(std::size_t n) = 0;
     virtual bool Write(const std::vector<std::uint8_t>& bytes) = 0;

@@ -112,6 +112,12 @@ std::size_t QtSerialPort::BytesWaiting() {
     return m_received.size() - m_head;
 }
 
+std::size_t QtSerialPort::BytesBuffered() {
+    if (!m_port.isOpen()) return 0;
+    takeFromQt();
+    return m_received.size() - m_head;
+}
+
 std::vector<std::uint8_t> QtSerialPort::Read(std::size_t n) {
     std::vector<std::uint8_t> bytes;
     if (!m_port.isOpen() || n == 0) return bytes;

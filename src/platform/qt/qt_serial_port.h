@@ -42,6 +42,7 @@ public:
     bool IsOpen() const override;
 
     std::size_t BytesWaiting() override;
+    std::size_t BytesBuffered() override;
     std::vector<std::uint8_t> Read(std::size_t n) override;
     bool Write(const std::vector<std::uint8_t>& bytes) override;
     void DiscardInput() override;

@@ -241,6 +241,13 @@ void QtSurface::Line(double x1, double y1, double x2, double y2, Color color) {
     const QPointF from = toDevice(x1, y1);
     const QPointF to = toDevice(x2, y2);
     touch(reach(from, to, penDevicePixels()));
+    // Solid lines (the level markers, a dozen a frame) go straight into the pixels as the traces
+    // do; a painter begun on the image for them costs more than the lines.
+    if (m_penStyle == PenStyle::Solid) {
+        const QPointF ends[] = {from, to};
+        PixelRaster(target()).polyline(ends, 2, penDevicePixels(), toRgb(color));
+        return;
+    }
     painter(color).drawLine(from, to);
 }
 
