@@ -5,6 +5,7 @@
 #include <QThread>
 #include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "e2e/platform/pty_master.h"
 #include "support/qt/qt_test_app.h"
@@ -109,6 +110,51 @@ TEST_F(QtSerialPortTest, ReportsAnErrorOnceTheOtherEndIsGone) {
     // The hung-up descriptor is let go, so it cannot keep the event loop busy.
     QCoreApplication::processEvents();
     EXPECT_FALSE(m_port.IsOpen());
+    EXPECT_TRUE(m_port.HasError());
+}
+
+TEST_F(QtSerialPortTest, BytesTakenByTheEventLoopAndFromTheDriverKeepTheirOrder) {
+    // The first bytes reach Qt's buffer in an event-loop pass, the next ones are read from the
+    // driver by the port itself, the last ones by Qt again.
+    ASSERT_TRUE(m_pty.WriteAll({1, 2, 3}));
+    QThread::msleep(20);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_pty.WriteAll({4, 5}));
+    ASSERT_EQ(waitForBytes(5), 5u);
+    EXPECT_EQ(m_port.Read(2), (Bytes{1, 2}));
+    ASSERT_TRUE(m_pty.WriteAll({6, 7}));
+    QThread::msleep(20);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(waitForBytes(5), 5u);
+    EXPECT_EQ(m_port.Read(5), (Bytes{3, 4, 5, 6, 7}));
+}
+
+TEST_F(QtSerialPortTest, BufferedCountLeavesTheDriverAloneUntilAskedWhatIsWaiting) {
+    ASSERT_TRUE(m_pty.WriteAll({9, 8, 7}));
+    QThread::msleep(20);
+    EXPECT_EQ(m_port.BytesBuffered(), 0u) << "still in the driver";
+    EXPECT_EQ(m_port.BytesWaiting(), 3u);
+    EXPECT_EQ(m_port.BytesBuffered(), 3u);
+    EXPECT_EQ(m_port.Read(3), (Bytes{9, 8, 7}));
+}
+
+TEST_F(QtSerialPortTest, WaitForIncomingEndsWhenBytesComeOrTheTimeHasPassed) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_port.WaitForIncoming(30'000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+
+    std::thread writer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_pty.WriteAll({0x42});
+    });
+    EXPECT_TRUE(m_port.WaitForIncoming(2'000'000));
+    writer.join();
+    EXPECT_EQ(waitForBytes(1), 1u);
+    EXPECT_EQ(m_port.Read(1), (Bytes{0x42}));
+
+    // A line whose other end has gone: the wait ends and the port is in error.
+    m_pty.Close();
+    EXPECT_FALSE(m_port.WaitForIncoming(2'000'000));
     EXPECT_TRUE(m_port.HasError());
 }
 

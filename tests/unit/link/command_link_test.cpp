@@ -153,6 +153,38 @@ TEST_F(CommandLinkTest, BlockWaitSleepsThroughPacketsInsteadOfWakingForEach) {
     EXPECT_FALSE(link.LinkLost());
 }
 
+TEST_F(CommandLinkTest, ABlockAfterItsReplyByteIsWaitedForInOneGoEvenWhenItEndsInAPartPacket) {
+    // Reply byte and a 410-byte block: six full packets, one every 620 us, then the last 39 bytes
+    // when the bridge's 2 ms latency timer runs out.
+    constexpr int kFull = 6;
+    const Bytes reply = [] {
+        Bytes bytes(411, 7);
+        bytes[0] = 0x5A;
+        return bytes;
+    }();
+    port.SetResponder([](const Bytes&) { return Bytes{}; });
+    const std::int64_t start = rig.clock.NowNanoseconds();
+    std::size_t fed = 0;
+    std::function<void()> deliver = [&] {
+        const std::int64_t now = rig.clock.NowNanoseconds() - start;
+        for (; fed < kFull && static_cast<std::int64_t>(fed + 1) * 620'000 <= now; ++fed)
+            port.Feed(Bytes(reply.begin() + static_cast<std::ptrdiff_t>(62 * fed),
+                            reply.begin() + static_cast<std::ptrdiff_t>(62 * (fed + 1))));
+        if (fed == kFull && now >= kFull * 620'000 + 2'000'000) {
+            port.Feed(Bytes(reply.begin() + 62 * kFull, reply.end()));
+            ++fed;
+        }
+        if (fed <= kFull) rig.events.PostAfter(0.1, deliver);
+    };
+    rig.events.PostAfter(0.1, deliver);
+    link.SendCommand(34, 205, 0, 0, 0, false);
+    const int waitsBefore = rig.events.Waits() + rig.events.Yields();
+    EXPECT_EQ(link.ReadReplyWithBlock(410), 0x5A);
+    EXPECT_EQ(link.ReadString(410), Bytes(410, 7)) << "the block is left for ReadString";
+    EXPECT_LE(rig.events.Waits() + rig.events.Yields() - waitsBefore, 8) << "no pass for every packet";
+    EXPECT_FALSE(link.LinkLost());
+}
+
 TEST_F(CommandLinkTest, AWaitOvertakenByANestedExchangeGivesUpWithoutALostLink) {
     // The reply to the outer frame never comes; a handler inside its wait (a window that stops the
     // scan and uses the link) sends a frame of its own and gets its answer.
