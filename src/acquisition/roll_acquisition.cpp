@@ -24,8 +24,9 @@ constexpr double kClockTickSeconds[] = {20e-9, 160e-9, 1.28e-6, 5.12e-6};
 // (2 ms once start-up has set it, 16 ms by default) holds back the last bytes at most that long.
 constexpr std::int64_t kQuietNanoseconds = 20'000'000;
 constexpr std::int64_t kLongestDrainNanoseconds = 500'000'000;
-// Longest block in the event loop while no sample is buffered: control changes still go out at once to the eye.
-constexpr int kWaitSliceMilliseconds = 20;
+// Longest block in the event loop while a slow stream sends nothing. A control changed meanwhile
+// ends the block at once; the slice only bounds how late a silent stream is noticed.
+constexpr int kWaitSliceMilliseconds = 100;
 // The bridge hands over a sample or two every couple of milliseconds; drawing each time would cost
 // half a core at 1000 samples a second. Fifty frames a second look just as smooth.
 constexpr std::int64_t kFrameNanoseconds = 20'000'000;
@@ -122,8 +123,10 @@ void RollAcquisition::RunScan_RollMode() {
         if (!p.ScanRunning) break;
         p.FrontEnd.UpdateCouplingIndex();
         const InstrumentSettings wanted = p.CurrentSettings();
-        if (settingsChanged(wanted)) reprogram(wanted);
-        if (read == 0 && p.ScanRunning) waitForStream();
+        const bool restarted = settingsChanged(wanted);
+        if (restarted) reprogram(wanted);
+        // A restarted stream may have sent samples already: they are read before any wait.
+        if (read == 0 && !restarted && p.ScanRunning) waitForStream();
     }
     if (m_undrawn > 0) redraw();
 

@@ -15,7 +15,9 @@ class PixelRaster {
 public:
     // The image must be Format_RGB32 and outlive the raster's use; bits are fetched per call so a
     // detached image is never written through a stale pointer.
-    explicit PixelRaster(QImage& image) : m_image(image) {}
+    // With `written`, the index of every pixel set is appended to it.
+    explicit PixelRaster(QImage& image, std::vector<std::uint32_t>* written = nullptr)
+        : m_image(image), m_written(written) {}
 
     // Joins consecutive points (device pixels) with lines of the given width in pixels.
     void polyline(const QPointF* points, int count, int width, QRgb color);
@@ -29,11 +31,14 @@ private:
     void span(int x, int y, int width, bool vertical);
     void square(QPoint centre, int width);
     void setPixel(int x, int y) {
-        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-            m_row[static_cast<std::ptrdiff_t>(y) * m_stride + x] = m_color;
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+        const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(y) * m_stride + x;
+        m_row[index] = m_color;
+        if (m_written) m_written->push_back(static_cast<std::uint32_t>(index));
     }
 
     QImage& m_image;
+    std::vector<std::uint32_t>* m_written;
     QRgb* m_row = nullptr;
     std::ptrdiff_t m_stride = 0;
     int m_width = 0;

@@ -62,9 +62,11 @@ void QtSurface::resetTiles() {
     m_tilesX = (m_image.width() + kTilePixels - 1) / kTilePixels;
     m_tilesY = (m_image.height() + kTilePixels - 1) / kTilePixels;
     // The picture is new (or scaled): all of it counts as drawn on and changed.
-    m_drawn.assign(static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY), 1);
-    m_damaged = m_drawn;
+    m_drawn.assign(static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY), kDrawnAnyhow);
+    m_damaged.assign(m_drawn.size(), 1);
     m_layerInImage.reset();
+    m_baseValid = false;
+    forgetRecordedPixels();
 }
 
 void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
@@ -73,7 +75,8 @@ void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
     m_layers.clear();
     // The kept layer's pixels are no longer known; the next Clear empties everything.
     m_layerInImage.reset();
-    std::fill(m_drawn.begin(), m_drawn.end(), 1);
+    m_baseValid = false;
+    std::fill(m_drawn.begin(), m_drawn.end(), kDrawnAnyhow);
     updateScale();
 }
 
@@ -113,14 +116,15 @@ QRegion QtSurface::takeDamage() {
     return region;
 }
 
-void QtSurface::touch(const QRect& device) {
+void QtSurface::touch(const QRect& device, std::uint8_t how) {
     if (m_layerKey) return;
+    if (!m_recording) how = kDrawnAnyhow;
     const QRect clipped = device.intersected(m_image.rect());
     if (clipped.isEmpty()) return;
     for (int ty = clipped.top() / kTilePixels; ty <= clipped.bottom() / kTilePixels; ++ty) {
         for (int tx = clipped.left() / kTilePixels; tx <= clipped.right() / kTilePixels; ++tx) {
             const auto tile = static_cast<std::size_t>(ty * m_tilesX + tx);
-            m_drawn[tile] = 1;
+            m_drawn[tile] = std::max(m_drawn[tile], how);
             m_damaged[tile] = 1;
         }
     }
@@ -128,8 +132,47 @@ void QtSurface::touch(const QRect& device) {
 
 void QtSurface::touchAll() {
     if (m_layerKey) return;
-    std::fill(m_drawn.begin(), m_drawn.end(), 1);
+    std::fill(m_drawn.begin(), m_drawn.end(), kDrawnAnyhow);
     std::fill(m_damaged.begin(), m_damaged.end(), 1);
+}
+
+PixelRaster QtSurface::raster() {
+    if (m_layerKey) return PixelRaster(m_layerImage);
+    if (m_recording && m_recorded.size() > kMostRecordedPixels) {
+        // Persistence draws record upon record without a Clear: past this many pixels, emptying
+        // the tiles whole is cheaper than putting every pixel back.
+        for (std::uint8_t& drawn : m_drawn)
+            if (drawn == kDrawnPixels) drawn = kDrawnAnyhow;
+        m_recorded.clear();
+        m_recording = false;
+    }
+    return PixelRaster(m_image, m_recording ? &m_recorded : nullptr);
+}
+
+void QtSurface::forgetRecordedPixels() {
+    m_recorded.clear();
+    m_recording = true;
+}
+
+bool QtSurface::prepareBase(std::optional<std::uint64_t> layer, QRgb background) {
+    if (m_baseValid && m_baseLayer == layer && m_baseBackground == background && m_base.size() == m_image.size())
+        return true;
+    const Layer* kept = nullptr;
+    if (layer) {
+        auto found = m_layers.find(*layer);
+        if (found == m_layers.end()) return false;
+        kept = &found->second;
+    }
+    if (m_base.size() != m_image.size()) m_base = QImage(m_image.size(), QImage::Format_RGB32);
+    m_base.fill(background);
+    if (kept) {
+        auto* bits = reinterpret_cast<QRgb*>(m_base.bits());
+        for (const LayerPixel& pixel : kept->pixels) bits[pixel.index] = pixel.color;
+    }
+    m_baseValid = true;
+    m_baseLayer = layer;
+    m_baseBackground = background;
+    return true;
 }
 
 void QtSurface::fillTile(int tile, QRgb color) {
@@ -154,19 +197,31 @@ void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
     m_background = background;
     if (!partly) {
         m_image.fill(toQColor(background));
-        std::fill(m_drawn.begin(), m_drawn.end(), 0);
+        std::fill(m_drawn.begin(), m_drawn.end(), kNotDrawn);
         std::fill(m_damaged.begin(), m_damaged.end(), 1);
         m_layerInImage.reset();
+        forgetRecordedPixels();
         return;
     }
     const QRgb color = toRgb(background);
+    // Pixels the raster recorded go back to what lay under them, one by one: a thin trace touches
+    // a few thousand pixels but whole rows of tiles.
+    const bool pixelwise = prepareBase(nextLayer, color);
+    if (pixelwise) {
+        auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
+        const auto* base = reinterpret_cast<const QRgb*>(m_base.constBits());
+        for (const std::uint32_t index : m_recorded) bits[index] = base[index];
+    }
+    forgetRecordedPixels();
     m_emptiedTiles.clear();
     for (std::size_t tile = 0; tile < m_drawn.size(); ++tile) {
-        if (!m_drawn[tile]) continue;
-        fillTile(static_cast<int>(tile), color);
-        m_drawn[tile] = 0;
+        if (m_drawn[tile] == kNotDrawn) continue;
+        if (m_drawn[tile] == kDrawnAnyhow || !pixelwise) {
+            fillTile(static_cast<int>(tile), color);
+            m_emptiedTiles.push_back(static_cast<int>(tile));
+        }
+        m_drawn[tile] = kNotDrawn;
         m_damaged[tile] = 1;
-        m_emptiedTiles.push_back(static_cast<int>(tile));
     }
     // Elsewhere the layer about to be drawn is still in the image.
     m_layerOnlyInEmptied = nextLayer.has_value();
@@ -232,22 +287,23 @@ QRect reach(QPointF a, QPointF b, int pen) {
 void QtSurface::Point(double x, double y, Color color) {
     if (!m_layerKey) settleClear();
     const QPointF centre = toDevice(x, y);
-    touch(reach(centre, centre, penDevicePixels()));
-    PixelRaster(target()).polyline(&centre, 1, penDevicePixels(), toRgb(color));
+    touch(reach(centre, centre, penDevicePixels()), kDrawnPixels);
+    raster().polyline(&centre, 1, penDevicePixels(), toRgb(color));
 }
 
 void QtSurface::Line(double x1, double y1, double x2, double y2, Color color) {
     if (!m_layerKey) settleClear();
     const QPointF from = toDevice(x1, y1);
     const QPointF to = toDevice(x2, y2);
-    touch(reach(from, to, penDevicePixels()));
     // Solid lines (the level markers, a dozen a frame) go straight into the pixels as the traces
     // do; a painter begun on the image for them costs more than the lines.
     if (m_penStyle == PenStyle::Solid) {
+        touch(reach(from, to, penDevicePixels()), kDrawnPixels);
         const QPointF ends[] = {from, to};
-        PixelRaster(target()).polyline(ends, 2, penDevicePixels(), toRgb(color));
+        raster().polyline(ends, 2, penDevicePixels(), toRgb(color));
         return;
     }
+    touch(reach(from, to, penDevicePixels()));
     painter(color).drawLine(from, to);
 }
 
@@ -257,9 +313,10 @@ void QtSurface::Polyline(const std::vector<PointF>& points, Color color) {
     for (std::size_t i = 0; i < points.size(); ++i) m_devicePoints[i] = toDevice(points[i].x, points[i].y);
     const int count = static_cast<int>(m_devicePoints.size());
     const int pen = penDevicePixels();
-    for (int i = 0; i < count; ++i) touch(reach(m_devicePoints[i > 0 ? i - 1 : 0], m_devicePoints[i], pen));
+    const std::uint8_t how = m_penStyle == PenStyle::Solid ? kDrawnPixels : kDrawnAnyhow;
+    for (int i = 0; i < count; ++i) touch(reach(m_devicePoints[i > 0 ? i - 1 : 0], m_devicePoints[i], pen), how);
     if (m_penStyle == PenStyle::Solid) {
-        PixelRaster(target()).polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
+        raster().polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
         return;
     }
     painter(color).drawPolyline(m_devicePoints.data(), count);
@@ -281,9 +338,9 @@ void QtSurface::Dots(const std::vector<PointF>& centres, double radius, Color co
     const QPointF half(extent, extent);
     for (std::size_t i = 0; i < centres.size(); ++i) {
         m_devicePoints[i] = toDevice(centres[i].x, centres[i].y);
-        touch(reach(m_devicePoints[i] - half, m_devicePoints[i] + half, penDevicePixels()));
+        touch(reach(m_devicePoints[i] - half, m_devicePoints[i] + half, penDevicePixels()), kDrawnPixels);
     }
-    PixelRaster(target()).stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
+    raster().stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
 }
 
 const std::vector<QPoint>& QtSurface::sprite(double radiusDevice, int penDevice) {
@@ -325,6 +382,7 @@ void QtSurface::EndLayer() {
     // Nothing is antialiased, so a drawn pixel is opaque and the layer is a list of pixels: a
     // few thousand for the graticule, set again in microseconds instead of hundreds of dotted lines.
     Layer& layer = m_layers[*m_layerKey];
+    if (m_baseLayer == m_layerKey) m_baseValid = false;
     std::vector<LayerPixel>& pixels = layer.pixels;
     pixels.clear();
     const std::ptrdiff_t stride = m_image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/pixel_raster.h"
 #include "platform/surface.h"
 
 namespace quarnix {
@@ -67,6 +68,13 @@ private:
         QRgb color;
     };
     static constexpr int kTilePixels = 16;
+    // What a tile has had drawn on it since the last Clear: nothing, only pixels the raster wrote
+    // and recorded (put back one by one), or anything (emptied whole).
+    static constexpr std::uint8_t kNotDrawn = 0;
+    static constexpr std::uint8_t kDrawnPixels = 1;
+    static constexpr std::uint8_t kDrawnAnyhow = 2;
+    // More recorded pixels than this and they are forgotten: their tiles are emptied whole.
+    static constexpr std::size_t kMostRecordedPixels = 1 << 18;
     // Where drawing goes: the image, or the layer being drawn.
     QImage& target() { return m_layerKey ? m_layerImage : m_image; }
     QPointF toDevice(double x, double y) const { return QPointF(x * m_scaleX, y * m_scaleY); }
@@ -78,8 +86,14 @@ private:
     // tiles drawn on are emptied, as the layer puts its own pixels back.
     void settleClear(std::optional<std::uint64_t> nextLayer = std::nullopt);
     void fillTile(int tile, QRgb color);
-    // Marks the tiles a drawing in this device rectangle touches (nothing while a layer is drawn).
-    void touch(const QRect& device);
+    // Marks the tiles a drawing in this device rectangle touches (nothing while a layer is drawn);
+    // `how` says whether the raster records every pixel of it.
+    void touch(const QRect& device, std::uint8_t how = kDrawnAnyhow);
+    // The raster for a drawing on the image (recording its pixels) or on the layer being drawn.
+    PixelRaster raster();
+    // The background with `layer` on it, in m_base; false when that layer is not kept.
+    bool prepareBase(std::optional<std::uint64_t> layer, QRgb background);
+    void forgetRecordedPixels();
     void touchAll();
     void resetTiles();
     // The pixel offsets of a circle outline of this device radius and pen, drawn once by QPainter.
@@ -122,6 +136,14 @@ private:
     int m_tilesY = 0;
     std::vector<std::uint8_t> m_drawn;
     std::vector<std::uint8_t> m_damaged;
+    // Pixels the raster set on the image since the last Clear, while there are not too many.
+    std::vector<std::uint32_t> m_recorded;
+    bool m_recording = true;
+    // The background with a kept layer on it: what a recorded pixel is put back to.
+    QImage m_base;
+    bool m_baseValid = false;
+    std::optional<std::uint64_t> m_baseLayer;
+    QRgb m_baseBackground = 0;
     // Outside the drawn tiles the image is the background plus, when set, this kept layer.
     std::optional<std::uint64_t> m_layerInImage;
     bool m_clearPending = false;

@@ -258,6 +258,20 @@ TEST(QtSurfaceFrames, AKeptSurfaceShowsWhatAFreshOneShows) {
     EXPECT_TRUE(kept.image() == fresh.image()) << "new pixel size";
 }
 
+// Persistence: hundreds of frames without a Clear, more pixels than the surface keeps a note of;
+// the next cleared frame still shows only itself.
+TEST(QtSurfaceFrames, AClearAfterALongPersistenceLeavesNothingOfIt) {
+    test::guiTestApp();
+    QtSurface kept(8175, 7575);
+    drawFrame(kept, {"first", true, kPaper, 1, 500});
+    for (int i = 0; i < 400; ++i) drawFrame(kept, {"kept", false, kPaper, 1, 500.0 + 15 * i});
+    const Frame cleared{"cleared", true, kPaper, 1, 3000};
+    drawFrame(kept, cleared);
+    QtSurface fresh(8175, 7575);
+    drawFrame(fresh, cleared);
+    EXPECT_TRUE(kept.image() == fresh.image());
+}
+
 // A moved trace repaints the strips it left and entered, not the picture; the window still shows
 // the whole picture.
 TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePicture) {
