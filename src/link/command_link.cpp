@@ -137,7 +137,6 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
     std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
     const std::uint64_t framesAtStart = m_framesWritten;
-    std::int64_t lastServed = lastProgress;
     for (bool first = true;; first = false) {
         if (m_framesWritten != framesAtStart) return false;
         if (!port.IsOpen() || port.HasError()) break;
@@ -156,16 +155,17 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
             // The event queue is served first, while the bytes are on the wire: a repaint waiting
             // there then costs the link nothing. The next turn reads from the driver what came.
             m_events.Yield();
-            lastServed = clock.NowNanoseconds();
-            const std::int64_t leftUs = sleepUs - (lastServed - now) / 1000;
+            const std::int64_t leftUs = sleepUs - (clock.NowNanoseconds() - now) / 1000;
             if (leftUs > 0) clock.SleepMicroseconds(leftUs);
-        } else if (now - lastServed < kLongestUnservedNanoseconds &&
-                   port.WaitForIncoming(std::int64_t{kLongestSleepMilliseconds} * 1000)) {
-            // The end of a reply, waited for on the port itself: an event-loop pass for it would
-            // cost more than the wait. The queue is served when the wait takes long.
         } else {
-            m_events.WaitForEvents(kWaitSliceMilliseconds);
-            lastServed = clock.NowNanoseconds();
+            // The end of a reply is waited for on the port itself: an event-loop pass for it would
+            // cost more than the wait. The queue is still served now and then, also across many
+            // short waits in a row, and when nothing comes within the wait.
+            if (port.WaitForIncoming(std::int64_t{kLongestSleepMilliseconds} * 1000)) {
+                m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+            } else {
+                m_events.WaitForEvents(kWaitSliceMilliseconds);
+            }
         }
     }
     reportLostLink();

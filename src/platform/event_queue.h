@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace quarnix {
 
 // The user-interface event queue. Handlers (including Stop) may run inside either call.
@@ -9,6 +11,9 @@ public:
 
     // Runs whatever events are pending and returns without blocking.
     virtual void Yield() = 0;
+    // As Yield, but only when the queue has not been served for this long (by anyone): a caller
+    // that mostly waits elsewhere keeps the window live without a pass every time.
+    virtual void YieldIfUnservedFor(std::int64_t /*nanoseconds*/) { Yield(); }
     // Blocks until an event arrives (serial data, input, a timer) or the time has passed, then runs
     // the pending events. Waits for the instrument call this so that they use no CPU.
     virtual void WaitForEvents(int maxMilliseconds) = 0;

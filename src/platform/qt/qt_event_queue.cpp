@@ -16,6 +16,12 @@ void QtEventQueue::Yield() {
     m_sincePass.start();
 }
 
+void QtEventQueue::YieldIfUnservedFor(std::int64_t nanoseconds) {
+    if (m_sincePass.isValid() && m_sincePass.nsecsElapsed() < nanoseconds) return;
+    QCoreApplication::processEvents();
+    m_sincePass.start();
+}
+
 void QtEventQueue::WaitForEvents(int maxMilliseconds) {
     if (maxMilliseconds <= 0) {
         Yield();

@@ -18,6 +18,7 @@ public:
     QtEventQueue();
 
     void Yield() override;
+    void YieldIfUnservedFor(std::int64_t nanoseconds) override;
     void WaitForEvents(int maxMilliseconds) override;
 
     static constexpr qint64 kYieldGapMicroseconds = 200;
