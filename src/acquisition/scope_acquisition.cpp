@@ -239,10 +239,17 @@ void ScopeAcquisition::waitForSampling(std::int64_t armedNs) {
     const double seconds = samples * m_prog.SecondsPerSample;
     if (seconds <= 0 || seconds > kLongestSamplingWaitSeconds) return;
     const std::int64_t until = armedNs + static_cast<std::int64_t>(seconds * 1e9);
+    Clock& clock = m_prog.SystemClock;
     m_atSafePoint = true;
-    for (std::int64_t now = m_prog.SystemClock.NowNanoseconds(); m_panel.ScanRunning && now < until;
-         now = m_prog.SystemClock.NowNanoseconds()) {
-        m_prog.Events.WaitForEvents(static_cast<int>((until - now + 999'999) / 1'000'000));
+    for (std::int64_t now = clock.NowNanoseconds(); m_panel.ScanRunning && now < until; now = clock.NowNanoseconds()) {
+        // The event loop's waits end on whole milliseconds; the last part is slept, so the poll
+        // goes out when the record is done rather than up to a millisecond later.
+        const std::int64_t left = until - now;
+        if (left >= 1'000'000) {
+            m_prog.Events.WaitForEvents(static_cast<int>(left / 1'000'000));
+        } else {
+            clock.SleepMicroseconds((left + 999) / 1000);
+        }
     }
     m_atSafePoint = false;
 }
