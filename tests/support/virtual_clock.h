@@ -11,6 +11,13 @@ class VirtualClock : public Clock {
 public:
     std::int64_t NowNanoseconds() override { return m_now; }
     void SleepMilliseconds(int milliseconds) override { Advance(std::int64_t{milliseconds} * 1'000'000); }
+    // Like a clock without finer sleeps, sub-millisecond sleeps round up to whole milliseconds,
+    // unless a test asks for the real clock's microseconds.
+    void SleepMicroseconds(std::int64_t microseconds) override {
+        if (!m_fineSleeps) return Clock::SleepMicroseconds(microseconds);
+        if (microseconds > 0) Advance(microseconds * 1000);
+    }
+    void SetFineSleeps(bool fine) { m_fineSleeps = fine; }
     std::int64_t TimerResolution100ns() override { return m_resolution100ns; }
     DateTime LocalNow() override { return m_date; }
 
@@ -22,6 +29,7 @@ public:
 private:
     std::int64_t m_now = 1'000'000'000;
     std::int64_t m_resolution100ns = 10'000;
+    bool m_fineSleeps = false;
     DateTime m_date{2026, 12, 22, 9, 30, 0};
 };
 

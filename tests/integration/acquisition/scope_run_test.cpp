@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "support/emulator_rig.h"
 #include "support/recording_surface.h"
@@ -555,6 +556,24 @@ TEST_F(ScopeRunTest, XYModePairsTheChannelsAndLocksTheTimeControls) {
         EXPECT_EQ(prog().TraceData(k, 1), prog().ScaledRecord(k, 2)) << k;
         EXPECT_EQ(prog().TraceData(k, 2), prog().ScaledRecord(k, 4)) << k;
     }
+}
+
+// The poll goes out when the record's sampling time is over, not on the next whole millisecond.
+TEST_F(ScopeRunTest, TheFirstPollFollowsTheArmByTheSamplingTime) {
+    start();
+    rig().clock.SetFineSleeps(true);
+    panel().TimeBase.setListIndex(8);
+    std::optional<std::int64_t> armedAt, polledAt;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] == 9 && !armedAt) armedAt = rig().clock.NowNanoseconds();
+        if (frame[0] == 23 && armedAt && !polledAt) polledAt = rig().clock.NowNanoseconds();
+    };
+    runSingle(0);
+    ASSERT_TRUE(armedAt && polledAt);
+    const double samplingMs = prog().RecordPoints * prog().SecondsPerSample * 1e3;
+    const double afterArmMs = static_cast<double>(*polledAt - *armedAt) / 1e6;
+    EXPECT_GE(afterArmMs, samplingMs);
+    EXPECT_LT(afterArmMs, samplingMs + 0.2) << "sampling " << samplingMs << " ms";
 }
 
 }  // namespace
