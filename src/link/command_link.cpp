@@ -38,8 +38,7 @@ std::uint8_t byteOf(int value) { return static_cast<std::uint8_t>(value & 0xFF);
 // on a packet boundary one packet's time is left out and the sleep never ends after the last
 // byte arrived. A reply that ends in a part packet needs no such margin: the bridge holds that
 // part back until its latency timer runs out (1 ms at the least), longer than a whole packet
-// takes. Zero when only that part is missing: it is waited for in the event loop, which wakes
-// as it arrives.
+// takes. Zero when only that part is missing: it is waited for as it arrives.
 std::int64_t wireSleepMicroseconds(std::size_t missing) {
     std::size_t wholePackets = missing / CommandLink::kPacketBytes;
     if (missing % CommandLink::kPacketBytes == 0 && wholePackets > 0) --wholePackets;
@@ -176,7 +175,12 @@ int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<
     if (!m_port.IsOpen()) return 0;
     // Waiting for the block as well lets the wait sleep through its wire time instead of waking
     // for the reply byte alone; ReadString then finds the block there.
-    if (!WaitForBytes(1 + blockBytes, cancelled) && (!m_port.IsOpen() || m_port.BytesWaiting() == 0)) return 0;
+    // Cut short, the reply byte is still taken when it came; not after a nested exchange, whose
+    // frame emptied the buffer for its own reply.
+    const std::uint64_t framesBefore = m_framesWritten;
+    if (!WaitForBytes(1 + blockBytes, cancelled) &&
+        (m_framesWritten != framesBefore || !m_port.IsOpen() || m_port.BytesWaiting() == 0))
+        return 0;
     const std::vector<std::uint8_t> bytes = m_port.Read(1);
     return bytes.empty() ? 0 : bytes[0];
 }

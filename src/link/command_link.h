@@ -82,8 +82,10 @@ public:
     int SFR_Read(int sfr_addr);
 
     // Waits, yielding, until at least n bytes are buffered; false when the link is lost first.
-    // While whole packets are still missing it sleeps for their wire time (at most
-    // kLongestSleepMilliseconds, then it yields), instead of waking for every packet.
+    // While whole packets are still missing it serves the event queue and then sleeps for their
+    // wire time (at most kLongestSleepMilliseconds at a time), instead of waking for every packet;
+    // the end of the reply it waits for on the port (SerialPort::WaitForIncoming), or in the event
+    // queue for a port that takes its bytes there.
     // Also ends early (false, link intact) once `cancelled` returns true, when given, or once a
     // handler running inside one of its yields has sent a frame of its own: that frame's discard
     // took the bytes this wait was for, so they will never come (a window that stops a running
