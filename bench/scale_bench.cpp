@@ -96,11 +96,12 @@ public:
         if (!m_roll) return growth <= kFlatKb ? 0 : 1;
         const long long samples = m_prog.MainPanel.RollAcquisition.SampleCounter;
         const WireTally wire = m_emulator.tally().value_or(WireTally{});
-        const LogCheck log = checkLog(logPath, 1e-3);
+        // The unit's own sample clock, as its compensation record corrects it: not exactly 1 ms.
+        const LogCheck log = checkLog(logPath, m_prog.SecondsPerSample);
         std::printf(
-            "log: %lld lines, %lld out of step; program samples %lld; emulator samples %lld (%lld on the "
-            "wire at Stop, dropped with the stream's tail)\n",
-            log.lines, log.gaps, samples, wire.rollSamples, wire.rollSamples - samples);
+            "log: %lld lines, %lld out of step (%.9f s a sample); program samples %lld; emulator samples %lld "
+            "(%lld on the wire at Stop, dropped with the stream's tail)\n",
+            log.lines, log.gaps, m_prog.SecondsPerSample, samples, wire.rollSamples, wire.rollSamples - samples);
         const bool everySample = log.readable && log.lines == samples && log.gaps == 0;
         std::printf("every sample in the log: %s\n", everySample ? "yes" : "NO");
         return everySample && growth <= kFlatKb ? 0 : 1;
