@@ -83,9 +83,8 @@ void QtSerialPort::readDriver() {
         if (n > 0) m_received.insert(m_received.end(), chunk, chunk + n);
         if (n == static_cast<ssize_t>(sizeof chunk)) continue;
         // Nothing there is the usual case: EAGAIN, or 0 with the line's minimum count of 0. A line
-        // whose other end has gone reads as 0 too (then it has hung up) or fails with EIO.
-        // The event loop's notifier sees a hang-up as it happens; between passes it is looked for
-        // now and then, not at every empty read.
+        // whose other end has gone fails with EIO or reads as 0 too; Qt's notifier sees that hang-up
+        // in the event loop, and between passes it is looked for now and then, not at every read.
         if (n < 0 && errno == EIO) failLater();
         if (n == 0 && (!m_sinceHangUpCheck.isValid() || m_sinceHangUpCheck.hasExpired(kHangUpCheckMs))) {
             m_sinceHangUpCheck.start();
@@ -126,7 +125,7 @@ std::vector<std::uint8_t> QtSerialPort::Read(std::size_t n) {
     const auto from = m_received.begin() + static_cast<std::ptrdiff_t>(m_head);
     bytes.assign(from, from + static_cast<std::ptrdiff_t>(count));
     m_head += count;
-    // Emptied as it is read, so the buffer never holds more than what is waiting.
+    // Read bytes leave the front at once when all are read, else once enough have piled up there.
     if (m_head == m_received.size()) {
         m_received.clear();
         m_head = 0;
