@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/widget_factory.h"
@@ -64,10 +65,16 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     const QImage& image = m_surface->image();
     // Rectangle by rectangle: the paint region is usually a few strips of the picture, and a copy
     // of the whole image into the window for each frame would cost more than drawing it.
+    // In strips of at most kCopyDeviceRows: Qt's raster engine hands a taller copy to its thread
+    // pool, and waking those threads for every frame costs more than the copy itself.
     const qreal ratio = image.devicePixelRatio();
+    const int stripRows = std::max(1, static_cast<int>(kCopyDeviceRows / ratio));
     for (const QRect& rect : event->region()) {
-        const QRectF source(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio);
-        painter.drawImage(QRectF(rect), image, source);
+        for (int top = rect.top(); top <= rect.bottom(); top += stripRows) {
+            const int rows = std::min(stripRows, rect.bottom() + 1 - top);
+            const QRectF source(rect.x() * ratio, top * ratio, rect.width() * ratio, rows * ratio);
+            painter.drawImage(QRectF(rect.x(), top, rect.width(), rows), image, source);
+        }
     }
     // A surface attached from outside may be smaller than the widget; the rest is background.
     const QSizeF shown = image.deviceIndependentSize();

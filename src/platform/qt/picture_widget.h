@@ -30,6 +30,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Rows of device pixels copied to the window in one go (Qt threads copies of more than 95).
+    static constexpr int kCopyDeviceRows = 64;
     // The mouse position in logical units.
     QPointF toLogical(QPointF position) const;
     void syncDeviceGeometry();

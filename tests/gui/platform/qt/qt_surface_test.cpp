@@ -300,8 +300,20 @@ TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePictur
         drawFrame(surface, {"frame", true, kPaper, 1, y});
         QCoreApplication::processEvents();
     }
-    const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(shown.copy(0, 0, 545, 505) == surface.image().convertToFormat(QImage::Format_RGB32));
+    const auto shownPicture = [&widget] {
+        const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
+        return shown.copy(0, 0, 545, 505).convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(shownPicture() == surface.image().convertToFormat(QImage::Format_RGB32));
+
+    // A spectrum changes the picture from top to bottom: the window is given it in strips.
+    surface.Clear(kPaper);
+    drawGrid(surface, 1);
+    surface.SetPen(1, PenStyle::Solid);
+    surface.Polyline({{0, 7500}, {2000, 100}, {2100, 7500}, {6000, 3000}, {8175, 7400}}, kInk);
+    surface.Commit();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownPicture() == surface.image().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
