@@ -15,7 +15,7 @@ class PixelRaster {
 public:
     // The image must be Format_RGB32 and outlive the raster's use; bits are fetched per call so a
     // detached image is never written through a stale pointer.
-    // With `written`, the index of every pixel set is appended to it.
+    // With `written`, the index of every pixel changed is appended to it.
     explicit PixelRaster(QImage& image, std::vector<std::uint32_t>* written = nullptr)
         : m_image(image), m_written(written) {}
 
@@ -33,6 +33,9 @@ private:
     void setPixel(int x, int y) {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
         const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(y) * m_stride + x;
+        // Lines overlap at every joint and thick spans overlap each other: a pixel that has the
+        // colour already was written (and recorded) before, or is that colour underneath anyway.
+        if (m_row[index] == m_color) return;
         m_row[index] = m_color;
         if (m_written) m_written->push_back(static_cast<std::uint32_t>(index));
     }
