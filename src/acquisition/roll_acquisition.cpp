@@ -277,7 +277,9 @@ double RollAcquisition::streamIntervalSeconds() const {
 }
 
 void RollAcquisition::noteProgress() {
-    m_seenWaiting = m_prog.Port.IsOpen() ? m_prog.Port.BytesWaiting() : 0;
+    // What the port holds already, without a read from the driver for every sample taken: the
+    // stream's check asks the driver, and anything that came meanwhile counts as progress there.
+    m_seenWaiting = m_prog.Port.IsOpen() ? m_prog.Port.BytesBuffered() : 0;
     m_lastProgressNs = m_prog.SystemClock.NowNanoseconds();
 }
 
