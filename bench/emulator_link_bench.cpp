@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
-        execl(QUARNIX_EMULATOR_PATH, QUARNIX_EMULATOR_PATH, "--seed", "38", static_cast<char*>(nullptr));
+        execl(QUARNIX_EMULATOR_PATH, QUARNIX_EMULATOR_PATH, "--seed", "38", "--precise", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);

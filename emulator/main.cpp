@@ -16,6 +16,9 @@ namespace {
 
 using namespace quarnix::emulator;
 
+// How long before a delivery --precise waits busily: longer than the scheduler is late to wake.
+constexpr std::int64_t kPreciseSpinNs = 150'000;
+
 volatile int g_stopRequested = 0;
 volatile int g_reportRequested = 0;
 
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     PtyServer server(instrument, options.timing);
+    if (options.precise) server.setSpin(kPreciseSpinNs);
     std::string error;
     if (!server.open(error)) {
         std::cerr << "quarnix-emulator: " << error << "\n";

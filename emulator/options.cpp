@@ -130,6 +130,8 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             options.instrument.uncalibrated = true;
         } else if (arg == "--no-pacing") {
             noPacing = true;
+        } else if (arg == "--precise") {
+            options.precise = true;
         } else if (arg.rfind("--", 0) == 0) {
             std::string name = arg;
             std::string value;
@@ -158,13 +160,15 @@ const char* usageText() {
            "[--probe2 1|10]\n"
            "                        [--probe-comp FACTOR] [--seed N] [--eeprom FILE] [--uncalibrated] "
            "[--noise CODES]\n"
-           "                        [--latency-ms MS] [--no-pacing] [--fault KIND=N] [--link PATH] [--control PATH] "
-           "[--help]\n"
+           "                        [--latency-ms MS] [--no-pacing] [--precise] [--fault KIND=N] [--link PATH] "
+           "[--control PATH] [--help]\n"
            "SOURCE := sine:FREQ:VPP[:OFFSET] | square:FREQ:VPP[:OFFSET[:DUTY]] | triangle:FREQ:VPP[:OFFSET]\n"
            "        | dc:VOLTS | noise:VRMS | cal | SOURCE+SOURCE        (FREQ takes k and M suffixes, DUTY in %)\n"
            "        | open                                               (nothing attached: the input floats)\n"
            "KIND   := die-after-bytes | mute-after-commands | garbage-per-mille | drop-per-mille\n"
            "        | drop-host-per-mille                                (bytes lost on their way to the instrument)\n"
+           "--precise       each reply leaves on time to the microsecond: the last 150 us before it are\n"
+           "                waited out busily instead of by the scheduler (for benches; costs CPU)\n"
            "--link PATH     a symbolic link at PATH to the pseudo-terminal served\n"
            "--control PATH  reads commands, one a line, from the FIFO at PATH (made when there is nothing at PATH)\n"
            "                or from the Unix socket listening at PATH:\n"

@@ -15,6 +15,8 @@ struct EmulatorOptions {
     WireTiming timing;
     std::string linkPath;
     std::string controlPath;
+    // Deliveries on the clock to the microsecond instead of the scheduler's wake-up (a busy wait).
+    bool precise = false;
     bool help = false;
 };
 

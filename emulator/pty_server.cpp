@@ -135,8 +135,16 @@ void PtyServer::run(const volatile int& stopRequested, volatile int* reportReque
         }
         std::optional<std::int64_t> next = m_pacer.nextDueNs();
         if (auto roll = m_instrument.nextOutputNs()) next = next ? std::min(*next, *roll) : *roll;
+        if (next && *next - now <= m_spinNs) {
+            // The last stretch before a delivery on the clock alone: a system call here would contend
+            // with the client for the terminal's locks, and a frame sent meanwhile (a Stop during a
+            // roll stream) is read right after, at most this stretch late.
+            while (nowNs() < *next) {
+            }
+            continue;
+        }
         std::int64_t wait = 200'000'000;
-        if (next) wait = std::clamp(*next - now, std::int64_t{0}, wait);
+        if (next) wait = std::clamp(*next - now - m_spinNs, std::int64_t{0}, wait);
         pollfd fds[2] = {{m_master, POLLIN, 0}, {watched, POLLIN, 0}};
         timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
         int ready = ppoll(fds, watched >= 0 ? 2 : 1, &timeout, &waitMask);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,11 @@ public:
     void run(const volatile int& stopRequested, volatile int* reportRequested = nullptr,
              const std::function<void()>& report = {});
 
+    // Busy-waits the last spinNs before each delivery instead of leaving it to the scheduler's
+    // wake-up, which makes every reply tens of microseconds late (more on a loaded machine): the
+    // bridge's own timing, for benches, at the price of some CPU.
+    void setSpin(std::int64_t spinNs) { m_spinNs = spinNs; }
+
 private:
     std::int64_t nowNs() const;
     void readClient(std::int64_t now);
@@ -48,6 +54,7 @@ private:
     std::int64_t m_startNs = 0;
     std::function<int()> m_watchedFd;
     std::function<void()> m_onWatched;
+    std::int64_t m_spinNs = 0;
 };
 
 }  // namespace quarnix::emulator

@@ -122,6 +122,8 @@ TEST(Options, DefaultsAndEveryOption) {
     EXPECT_TRUE(o.instrument.inputs[1].source.isOpen());
     EXPECT_EQ(o.linkPath, "/tmp/qx");
     EXPECT_EQ(emulator::parseOptions({"--no-pacing"}).options->timing.byteNs, 0);
+    EXPECT_FALSE(o.precise);
+    EXPECT_TRUE(emulator::parseOptions({"--precise"}).options->precise);
 }
 
 TEST(Options, BadArgumentsGiveOneLineErrors) {
