@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <cstdio>
 
+#include "platform/qt/allocator_tuning.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/demo_instrument.h"
 #include "platform/qt/qt_application.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         return quarnix::CommandLineExitCode(line);
     }
 
+    quarnix::KeepFrameBuffersOnTheHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quarnix"));
     QApplication::setApplicationVersion(QStringLiteral(QUARNIX_VERSION));

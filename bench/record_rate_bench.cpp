@@ -31,6 +31,7 @@
 
 #include "bench_rig.h"
 #include "emulator/wire_pacer.h"
+#include "platform/qt/allocator_tuning.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
@@ -355,8 +356,10 @@ void print(const char* platform, const Case& c, const std::vector<WindowResult>&
 
 int runPlatform(const Options& options, int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", options.platform.c_str());
+    // As the program runs.
+    quarnix::KeepFrameBuffersOnTheHeap();
     QApplication qtApp(argc, argv);
-    EmulatorChild emulator({"--latency-ms", "2"});
+    EmulatorChild emulator({"--latency-ms", "2", "--precise"});
     if (emulator.device().empty()) {
         std::fprintf(stderr, "quarnix-emulator did not start\n");
         return 1;
@@ -424,8 +427,9 @@ int main(int argc, char** argv) {
     if (!options.platform.empty()) return runPlatform(options, argc, argv);
 
     if (!wireModelMatchesTheEmulator()) return 1;
-    std::printf("load average %.1f on %ld processors; %d windows of %.1f s per case\n", loadAverage(),
-                sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds);
+    // The emulator delivers with --precise: late replies would count against the program.
+    std::printf("load average %.1f on %ld processors; %d windows of %.1f s per case; emulator --precise\n",
+                loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds);
     std::fflush(stdout);
     int status = runChild(argc, argv, "offscreen");
     if (std::getenv("DISPLAY")) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_rig.h"
+#include "platform/qt/allocator_tuning.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
@@ -142,8 +143,10 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen");
+    // As the program runs.
+    quarnix::KeepFrameBuffersOnTheHeap();
     QApplication qtApp(argc, argv);
-    EmulatorChild emulator({"--latency-ms", "2"});
+    EmulatorChild emulator({"--latency-ms", "2", "--precise"});
     if (emulator.device().empty()) {
         std::fprintf(stderr, "quarnix-emulator did not start\n");
         return 1;
