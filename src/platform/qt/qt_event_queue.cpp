@@ -10,11 +10,7 @@ QtEventQueue::QtEventQueue() {
     m_wakeTimer.setTimerType(Qt::PreciseTimer);
 }
 
-void QtEventQueue::Yield() {
-    if (m_sincePass.isValid() && m_sincePass.nsecsElapsed() < kYieldGapMicroseconds * 1000) return;
-    QCoreApplication::processEvents();
-    m_sincePass.start();
-}
+void QtEventQueue::Yield() { YieldIfUnservedFor(kYieldGapMicroseconds * 1000); }
 
 void QtEventQueue::YieldIfUnservedFor(std::int64_t nanoseconds) {
     if (m_sincePass.isValid() && m_sincePass.nsecsElapsed() < nanoseconds) return;
