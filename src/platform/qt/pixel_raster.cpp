@@ -1,19 +1,22 @@
 #include "platform/qt/pixel_raster.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace quarnix {
 
 namespace {
 
-QPoint toPixel(QPointF point) {
-    return QPoint(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
+QPoint toPixel(QPointF point) { return QPoint(PixelFloor(point.x()), PixelFloor(point.y())); }
+
+bool inside(QPointF p, QPointF lo, QPointF hi) {
+    return p.x() >= lo.x() && p.x() <= hi.x() && p.y() >= lo.y() && p.y() <= hi.y();
 }
 
 // Cuts the segment a-b to the rectangle [lo, hi] (Liang-Barsky); false when nothing is left. Points
 // far outside (an empty sample) would otherwise cost a walk over millions of pixels.
 bool clip(QPointF& a, QPointF& b, QPointF lo, QPointF hi) {
+    // Nearly every segment of a trace lies inside: no divisions for those.
+    if (inside(a, lo, hi) && inside(b, lo, hi)) return true;
     double t0 = 0;
     double t1 = 1;
     const double dx = b.x() - a.x();

@@ -8,6 +8,18 @@
 
 namespace quarnix {
 
+// floor() of a device coordinate, inline: on the baseline x86-64 target std::floor is a library
+// call, and a frame takes a few for each of its thousands of segments. NaN and values far outside
+// any image come out far outside it too, so the int conversion is always defined.
+inline int PixelFloor(double v) {
+    constexpr int kFar = 1 << 30;
+    if (!(v > -kFar)) return -kFar;
+    if (v > kFar) return kFar;
+    const int i = static_cast<int>(v);
+    return i - (v < i ? 1 : 0);
+}
+inline int PixelCeil(double v) { return -PixelFloor(-v); }
+
 // Writes opaque pixels straight into an RGB32 image: solid thick polylines and sprite stamps. This is
 // the fast path for traces and dots, where QPainter's wide-pen stroker and per-call overhead cost
 // several milliseconds a frame. Nothing is antialiased, so a pixel is either the colour or untouched.

@@ -119,10 +119,14 @@ QRegion QtSurface::takeDamage() {
 void QtSurface::touch(const QRect& device, std::uint8_t how) {
     if (m_layerKey) return;
     if (!m_recording) how = kDrawnAnyhow;
-    const QRect clipped = device.intersected(m_image.rect());
-    if (clipped.isEmpty()) return;
-    for (int ty = clipped.top() / kTilePixels; ty <= clipped.bottom() / kTilePixels; ++ty) {
-        for (int tx = clipped.left() / kTilePixels; tx <= clipped.right() / kTilePixels; ++tx) {
+    // In tiles, clamped to the picture: a trace's every segment comes here, so no QRect arithmetic.
+    const int left = std::max(device.left(), 0);
+    const int top = std::max(device.top(), 0);
+    const int right = std::min(device.right(), m_image.width() - 1);
+    const int bottom = std::min(device.bottom(), m_image.height() - 1);
+    if (left > right || top > bottom) return;
+    for (int ty = top / kTilePixels; ty <= bottom / kTilePixels; ++ty) {
+        for (int tx = left / kTilePixels; tx <= right / kTilePixels; ++tx) {
             const auto tile = static_cast<std::size_t>(ty * m_tilesX + tx);
             m_drawn[tile] = std::max(m_drawn[tile], how);
             m_damaged[tile] = 1;
@@ -275,10 +279,10 @@ namespace {
 // The device pixels a pen of this width can reach around the box of these points.
 QRect reach(QPointF a, QPointF b, int pen) {
     const int margin = pen + 2;
-    const int left = static_cast<int>(std::floor(std::min(a.x(), b.x()))) - margin;
-    const int top = static_cast<int>(std::floor(std::min(a.y(), b.y()))) - margin;
-    const int right = static_cast<int>(std::ceil(std::max(a.x(), b.x()))) + margin;
-    const int bottom = static_cast<int>(std::ceil(std::max(a.y(), b.y()))) + margin;
+    const int left = PixelFloor(std::min(a.x(), b.x())) - margin;
+    const int top = PixelFloor(std::min(a.y(), b.y())) - margin;
+    const int right = PixelCeil(std::max(a.x(), b.x())) + margin;
+    const int bottom = PixelCeil(std::max(a.y(), b.y())) + margin;
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QRegion>
 #include <QScreen>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -133,6 +134,13 @@ TEST_F(QtSurfaceTest, DrawingOffTheEdgeIsClipped) {
     surface.Dots({{-100, -100}, {8175, 7575}}, 45, kInk);
     EXPECT_TRUE(inked(0, 20));
     EXPECT_TRUE(inked(544, 20));
+
+    // Points no pixel can hold (an empty sample, an overflowed scale) lose only their segments.
+    surface.Clear(kPaper);
+    surface.SetPen(1, PenStyle::Solid);
+    surface.Polyline({{600, 3000}, {std::nan(""), 3000}, {1500, 1e300}, {3000, 3000}, {4500, 3000}}, kInk);
+    EXPECT_TRUE(inked(250, 200));
+    EXPECT_FALSE(inked(50, 200));
 }
 
 TEST_F(QtSurfaceTest, HiDpiImageKeepsLogicalPenWidths) {
