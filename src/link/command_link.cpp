@@ -136,6 +136,7 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
     std::size_t seen = SIZE_MAX;
     std::int64_t lastProgress = clock.NowNanoseconds();
     const std::uint64_t framesAtStart = m_framesWritten;
+    bool served = false;
     for (bool first = true;; first = false) {
         if (m_framesWritten != framesAtStart) return false;
         if (!port.IsOpen() || port.HasError()) break;
@@ -152,8 +153,15 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
         const std::int64_t sleepUs = wireSleepMicroseconds(n - waiting);
         if (sleepUs > 0) {
             // The event queue is served first, while the bytes are on the wire: a repaint waiting
-            // there then costs the link nothing. The next turn reads from the driver what came.
-            m_events.Yield();
+            // there then costs the link nothing. Once a wait, though, and then every 8 ms: a long
+            // block is slept through in several turns, and a pass at each one made seven passes a
+            // record where four and a half do. The next turn reads from the driver what came.
+            if (served) {
+                m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+            } else {
+                m_events.Yield();
+                served = true;
+            }
             const std::int64_t leftUs = sleepUs - (clock.NowNanoseconds() - now) / 1000;
             if (leftUs > 0) clock.SleepMicroseconds(leftUs);
         } else {

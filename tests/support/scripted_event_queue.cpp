@@ -65,9 +65,15 @@ void ScriptedEventQueue::checkSpin(bool ran) {
 
 void ScriptedEventQueue::Yield() {
     ++m_yields;
+    m_servedNs = m_clock.NowNanoseconds();
     const bool ran = runDue();
     if (ran) m_idleSince = -1;
     checkSpin(ran);
+}
+
+void ScriptedEventQueue::YieldIfUnservedFor(std::int64_t nanoseconds) {
+    if (m_servedNs >= 0 && m_clock.NowNanoseconds() - m_servedNs < nanoseconds) return;
+    Yield();
 }
 
 void ScriptedEventQueue::WaitForEvents(int maxMilliseconds) {
@@ -75,6 +81,7 @@ void ScriptedEventQueue::WaitForEvents(int maxMilliseconds) {
     m_idleYields = 0;
     if (runDue()) {
         m_idleSince = -1;
+        m_servedNs = m_clock.NowNanoseconds();
         return;
     }
     const std::int64_t now = m_clock.NowNanoseconds();
@@ -91,6 +98,7 @@ void ScriptedEventQueue::WaitForEvents(int maxMilliseconds) {
     for (const auto& t : m_timers)
         if (t.timer->Running()) target = std::min(target, std::max(t.next, now));
     m_clock.Advance(std::max<std::int64_t>(target - now, 0));
+    m_servedNs = m_clock.NowNanoseconds();
 
     if (somethingArrives || m_idleSince < 0) m_idleSince = m_clock.NowNanoseconds();
     if (m_clock.NowNanoseconds() - m_idleSince > m_hangLimitNs) {

@@ -20,6 +20,8 @@ public:
     explicit ScriptedEventQueue(VirtualClock& clock) : m_clock(clock) {}
 
     void Yield() override;
+    // As the program's queue: nothing when a yield or wait ran less than this long ago (virtual time).
+    void YieldIfUnservedFor(std::int64_t nanoseconds) override;
     void WaitForEvents(int maxMilliseconds) override;
 
     // Runs at the next yield or wait.
@@ -66,6 +68,7 @@ private:
     std::int64_t m_idleSince = -1;
     int m_yields = 0;
     int m_waits = 0;
+    std::int64_t m_servedNs = -1;
 };
 
 }  // namespace quarnix::test

@@ -149,7 +149,9 @@ TEST_F(CommandLinkTest, BlockWaitSleepsThroughPacketsInsteadOfWakingForEach) {
     rig.events.PostAfter(0.62, deliver);
     prog.MainPanel.ScanRunning = true;
     EXPECT_EQ(link.ReadString(62 * kPackets), Bytes(62 * kPackets, 1));
-    EXPECT_LE(rig.events.Waits() + rig.events.Yields(), kPackets / 3);
+    // 24.8 ms on the wire, slept in turns of at most 4 ms: the queue is served at the first turn,
+    // then only once 8 ms have passed (eight passes when every turn served it).
+    EXPECT_LE(rig.events.Waits() + rig.events.Yields(), 5);
     EXPECT_FALSE(link.LinkLost());
 }
 
