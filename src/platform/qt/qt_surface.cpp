@@ -95,22 +95,30 @@ QRegion QtSurface::takeDamage() {
     settleClear();
     QRegion region;
     const double ratio = m_ratio > 0 ? m_ratio : 1;
+    const auto add = [&](int ty, int first, int end) {
+        const QRect device(first * kTilePixels, ty * kTilePixels, (end - first) * kTilePixels, kTilePixels);
+        const int left = static_cast<int>(std::floor(device.left() / ratio));
+        const int top = static_cast<int>(std::floor(device.top() / ratio));
+        const int right = static_cast<int>(std::ceil((device.right() + 1) / ratio));
+        const int bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio));
+        region += QRect(left, top, right - left, bottom - top);
+    };
     for (int ty = 0; ty < m_tilesY; ++ty) {
-        // Runs of changed tiles in a row make one rectangle each.
-        for (int tx = 0; tx < m_tilesX;) {
-            if (!m_damaged[static_cast<std::size_t>(ty * m_tilesX + tx)]) {
-                ++tx;
-                continue;
+        // Runs of changed tiles in a row make one rectangle each, runs a few tiles apart one
+        // together: each rectangle costs the window a copy and the display a request of its own,
+        // and a spectrum's peaks would otherwise make dozens a row.
+        int first = -1;
+        int end = -1;
+        for (int tx = 0; tx < m_tilesX; ++tx) {
+            if (!m_damaged[static_cast<std::size_t>(ty * m_tilesX + tx)]) continue;
+            if (first >= 0 && tx - end > kJoinedGapTiles) {
+                add(ty, first, end);
+                first = -1;
             }
-            const int first = tx;
-            while (tx < m_tilesX && m_damaged[static_cast<std::size_t>(ty * m_tilesX + tx)]) ++tx;
-            const QRect device(first * kTilePixels, ty * kTilePixels, (tx - first) * kTilePixels, kTilePixels);
-            const int left = static_cast<int>(std::floor(device.left() / ratio));
-            const int top = static_cast<int>(std::floor(device.top() / ratio));
-            const int right = static_cast<int>(std::ceil((device.right() + 1) / ratio));
-            const int bottom = static_cast<int>(std::ceil((device.bottom() + 1) / ratio));
-            region += QRect(left, top, right - left, bottom - top);
+            if (first < 0) first = tx;
+            end = tx + 1;
         }
+        if (first >= 0) add(ty, first, end);
     }
     std::fill(m_damaged.begin(), m_damaged.end(), 0);
     return region;

@@ -68,6 +68,8 @@ private:
         QRgb color;
     };
     static constexpr int kTilePixels = 16;
+    // Unchanged tiles between two changed ones of a row that are repainted rather than split it.
+    static constexpr int kJoinedGapTiles = 2;
     // What a tile has had drawn on it since the last Clear: nothing, only pixels the raster wrote
     // and recorded (put back one by one), or anything (emptied whole).
     static constexpr std::uint8_t kNotDrawn = 0;

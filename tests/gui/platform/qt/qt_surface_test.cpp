@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "gui_test_app.h"
 #include "platform/qt/picture_widget.h"
@@ -201,6 +202,21 @@ TEST_F(QtSurfaceTest, CommitAsksForARepaintAndClearStartsOver) {
     EXPECT_TRUE(inked(10, 10));
     surface.Clear(kPaper);
     EXPECT_FALSE(inked(10, 10));
+}
+
+TEST_F(QtSurfaceTest, ChangesAFewTilesApartAreRepaintedTogetherFarOnesApart) {
+    surface.Clear(kPaper);
+    surface.Commit();
+    static_cast<void>(surface.takeDamage());
+    surface.SetPen(1, PenStyle::Solid);
+    // 16-pixel tiles: row 100 is changed in tiles 0 and 3, row 300 in tiles 0 and 10.
+    for (const auto& [x, y] : {std::pair{8, 100}, {56, 100}, {8, 300}, {168, 300}}) surface.Point(x * 15, y * 15, kInk);
+    surface.Commit();
+    const QRegion damage = surface.takeDamage();
+    EXPECT_TRUE(damage.contains(QPoint(56, 100)));
+    EXPECT_TRUE(damage.contains(QPoint(30, 100))) << "two unchanged tiles between: one rectangle";
+    EXPECT_TRUE(damage.contains(QPoint(168, 300)));
+    EXPECT_FALSE(damage.contains(QPoint(100, 300))) << "nine unchanged tiles between: two rectangles";
 }
 
 // One frame of a plot-like picture: optionally a Clear, a kept layer (a grid) or none, and traces.
