@@ -198,9 +198,12 @@ std::vector<std::uint8_t> CommandLink::ReadString(int DataLength, const std::fun
     SerialPort& port = m_port;
     std::vector<std::uint8_t> data;
     if (port.IsOpen() && WaitForBytes(n, stopped)) data = port.Read(n);
-    // Anything late or extra must not shift the next block.
-    if (port.IsOpen()) port.DiscardInput();
-    if (data.size() != n) data.assign(n, 0);
+    // Anything late or extra must not shift the next block. After a whole block with nothing
+    // behind it in the port the driver is left alone, which saves a system call a block: the
+    // next frame empties it anyway (writeFrame).
+    const bool whole = data.size() == n;
+    if (port.IsOpen() && (!whole || port.BytesBuffered() > 0)) port.DiscardInput();
+    if (!whole) data.assign(n, 0);
     return data;
 }
 
