@@ -68,6 +68,7 @@ void PixelRaster::polyline(const QPointF* points, int count, int width, QRgb col
 }
 
 void PixelRaster::segment(QPoint from, QPoint to, int width, bool startCap) {
+    if (width == 1 && insideImage(from) && insideImage(to)) return thinSegment(from, to);
     // Bresenham along the major axis, a span of the pen's width across it; squares at the ends
     // close the gaps where thick segments meet at an angle. A joint is capped once, by the segment
     // that ends there.
@@ -95,6 +96,31 @@ void PixelRaster::segment(QPoint from, QPoint to, int width, bool startCap) {
     if (width > 1) {
         if (startCap) square(from, width);
         square(to, width);
+    }
+}
+
+void PixelRaster::thinSegment(QPoint from, QPoint to) {
+    // As segment() steps, by index: with both ends in the picture every pixel between is too, so
+    // the writes need no bounds (a spectrum's peaks are hundreds of pixels a segment).
+    const int dx = std::abs(to.x() - from.x());
+    const int dy = -std::abs(to.y() - from.y());
+    const std::ptrdiff_t stepX = from.x() < to.x() ? 1 : -1;
+    const std::ptrdiff_t stepY = from.y() < to.y() ? m_stride : -m_stride;
+    std::ptrdiff_t index = from.y() * m_stride + from.x();
+    const std::ptrdiff_t last = to.y() * m_stride + to.x();
+    int error = dx + dy;
+    for (;;) {
+        put(index);
+        if (index == last) break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            index += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            index += stepY;
+        }
     }
 }
 

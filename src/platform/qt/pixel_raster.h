@@ -40,11 +40,15 @@ private:
     // Takes the image's current bits; false for an empty image.
     bool begin(QRgb color);
     void segment(QPoint from, QPoint to, int width, bool startCap);
+    void thinSegment(QPoint from, QPoint to);
+    bool insideImage(QPoint p) const { return p.x() >= 0 && p.y() >= 0 && p.x() < m_width && p.y() < m_height; }
     void span(int x, int y, int width, bool vertical);
     void square(QPoint centre, int width);
     void setPixel(int x, int y) {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-        const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(y) * m_stride + x;
+        put(static_cast<std::ptrdiff_t>(y) * m_stride + x);
+    }
+    void put(std::ptrdiff_t index) {
         // Lines overlap at every joint and thick spans overlap each other: a pixel that has the
         // colour already was written (and recorded) before, or is that colour underneath anyway.
         if (m_row[index] == m_color) return;
