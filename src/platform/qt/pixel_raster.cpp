@@ -41,6 +41,31 @@ bool clip(QPointF& a, QPointF& b, QPointF lo, QPointF hi) {
     return true;
 }
 
+// Bresenham from `from` to `to`, both included: visit(x, y) for each pixel of the line.
+template <typename Visit>
+void walkLine(QPoint from, QPoint to, Visit&& visit) {
+    int x = from.x();
+    int y = from.y();
+    const int dx = std::abs(to.x() - x);
+    const int dy = -std::abs(to.y() - y);
+    const int sx = x < to.x() ? 1 : -1;
+    const int sy = y < to.y() ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        visit(x, y);
+        if (x == to.x() && y == to.y()) break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
 }  // namespace
 
 bool PixelRaster::begin(QRgb color) {
@@ -68,59 +93,20 @@ void PixelRaster::polyline(const QPointF* points, int count, int width, QRgb col
 }
 
 void PixelRaster::segment(QPoint from, QPoint to, int width, bool startCap) {
-    if (width == 1 && insideImage(from) && insideImage(to)) return thinSegment(from, to);
-    // Bresenham along the major axis, a span of the pen's width across it; squares at the ends
-    // close the gaps where thick segments meet at an angle. A joint is capped once, by the segment
-    // that ends there.
-    int x = from.x();
-    int y = from.y();
-    const int dx = std::abs(to.x() - x);
-    const int dy = -std::abs(to.y() - y);
-    const int sx = x < to.x() ? 1 : -1;
-    const int sy = y < to.y() ? 1 : -1;
-    const bool steep = -dy > dx;
-    int error = dx + dy;
-    for (;;) {
-        span(x, y, width, !steep);
-        if (x == to.x() && y == to.y()) break;
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
+    if (width == 1 && insideImage(from) && insideImage(to)) {
+        // With both ends in the picture every pixel between is too: no bounds to check (a
+        // spectrum's peaks are hundreds of pixels a segment).
+        walkLine(from, to, [this](int x, int y) { put(static_cast<std::ptrdiff_t>(y) * m_stride + x); });
+        return;
     }
+    // Along the major axis, a span of the pen's width across it; squares at the ends close the
+    // gaps where thick segments meet at an angle. A joint is capped once, by the segment that ends
+    // there.
+    const bool steep = std::abs(to.y() - from.y()) > std::abs(to.x() - from.x());
+    walkLine(from, to, [&](int x, int y) { span(x, y, width, !steep); });
     if (width > 1) {
         if (startCap) square(from, width);
         square(to, width);
-    }
-}
-
-void PixelRaster::thinSegment(QPoint from, QPoint to) {
-    // As segment() steps, by index: with both ends in the picture every pixel between is too, so
-    // the writes need no bounds (a spectrum's peaks are hundreds of pixels a segment).
-    const int dx = std::abs(to.x() - from.x());
-    const int dy = -std::abs(to.y() - from.y());
-    const std::ptrdiff_t stepX = from.x() < to.x() ? 1 : -1;
-    const std::ptrdiff_t stepY = from.y() < to.y() ? m_stride : -m_stride;
-    std::ptrdiff_t index = from.y() * m_stride + from.x();
-    const std::ptrdiff_t last = to.y() * m_stride + to.x();
-    int error = dx + dy;
-    for (;;) {
-        put(index);
-        if (index == last) break;
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            index += stepX;
-        }
-        if (twice <= dx) {
-            error += dx;
-            index += stepY;
-        }
     }
 }
 

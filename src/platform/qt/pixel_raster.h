@@ -40,7 +40,6 @@ private:
     // Takes the image's current bits; false for an empty image.
     bool begin(QRgb color);
     void segment(QPoint from, QPoint to, int width, bool startCap);
-    void thinSegment(QPoint from, QPoint to);
     bool insideImage(QPoint p) const { return p.x() >= 0 && p.y() >= 0 && p.x() < m_width && p.y() < m_height; }
     void span(int x, int y, int width, bool vertical);
     void square(QPoint centre, int width);
