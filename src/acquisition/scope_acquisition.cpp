@@ -21,6 +21,11 @@ constexpr double kEmpty = -1000;
 // From 1 ms per sample on, every record is drawn as soon as it is processed.
 constexpr double kDrawAtOnceSecondsPerSample = 0.001;
 constexpr double kLongestSamplingWaitSeconds = 0.05;
+// An arm's reply is in by then whatever the bridge's latency timer (2 ms, 1 at the least); a
+// sampling time this long is waited out first and the reply read after it, one wake for both.
+constexpr double kReplyWithinSamplingSeconds = 0.004;
+// The event queue is served at least this often while the sampling time is slept out.
+constexpr std::int64_t kSamplingServeGapNanoseconds = 16'000'000;
 
 }  // namespace
 
@@ -218,38 +223,50 @@ bool ScopeAcquisition::pollPass() {
     if (!m_panel.ScanRunning) return false;
     if (setupChanged || s.armPending) {
         const std::int64_t armedNs = m_prog.SystemClock.NowNanoseconds();
+        const double sampling = samplingSeconds();
+        const bool replyAfterSampling =
+            sampling >= kReplyWithinSamplingSeconds && sampling <= kLongestSamplingWaitSeconds;
         if (spectrumOn()) {
-            m_prog.Link.SendCommand(kArmSpectrum, s.spectrumChannel);
+            m_prog.Link.SendCommand(kArmSpectrum, s.spectrumChannel, 0, 0, 0, !replyAfterSampling);
         } else {
-            m_prog.Link.SendCommand(kArmScope);
+            m_prog.Link.SendCommand(kArmScope, 0, 0, 0, 0, !replyAfterSampling);
         }
         s.armPending = false;
-        waitForSampling(armedNs);
+        waitForSampling(armedNs, replyAfterSampling);
     }
     // Stop pressed while the record was sampled has stopped the instrument; no poll after it.
     if (!m_panel.ScanRunning) return false;
     return m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength) >= 1;
 }
 
-void ScopeAcquisition::waitForSampling(std::int64_t armedNs) {
-    // A poll before the record can be complete only costs a round trip; waiting out the sampling
-    // time (in the event loop, so the window stays live) saves those polls. Only short records are
-    // waited for, so a control moved meanwhile still takes effect at once to the eye.
+double ScopeAcquisition::samplingSeconds() const {
     const int samples = spectrumOn() ? 8 * m_prog.BlockLength : m_prog.RecordPoints;
-    const double seconds = samples * m_prog.SecondsPerSample;
+    return samples * m_prog.SecondsPerSample;
+}
+
+void ScopeAcquisition::waitForSampling(std::int64_t armedNs, bool replyPending) {
+    // A poll before the record can be complete only costs a round trip; waiting out the sampling
+    // time saves those polls. It is slept, not waited in the event loop: a blocking pass costs
+    // several times a sleep, and the queue was served right before the arm. Only short records
+    // are waited for, so a control moved meanwhile still takes effect at once to the eye.
+    const double seconds = samplingSeconds();
     if (seconds <= 0 || seconds > kLongestSamplingWaitSeconds) return;
     const std::int64_t until = armedNs + static_cast<std::int64_t>(seconds * 1e9);
     Clock& clock = m_prog.SystemClock;
+    const auto sleepUntil = [&](std::int64_t end) {
+        const std::int64_t left = end - clock.NowNanoseconds();
+        if (left > 0) clock.SleepMicroseconds((left + 999) / 1000);
+    };
+    if (replyPending) {
+        // Until the arm's reply is taken nothing else may go out (a handler's frame would empty the
+        // buffer of it and leave this read waiting), so the queue is not served before it.
+        sleepUntil(std::min(until, armedNs + kSamplingServeGapNanoseconds));
+        m_prog.Link.ReadByte();
+    }
     m_atSafePoint = true;
     for (std::int64_t now = clock.NowNanoseconds(); m_panel.ScanRunning && now < until; now = clock.NowNanoseconds()) {
-        // The event loop's waits end on whole milliseconds; the last part is slept, so the poll
-        // goes out when the record is done rather than up to a millisecond later.
-        const std::int64_t left = until - now;
-        if (left >= 1'000'000) {
-            m_prog.Events.WaitForEvents(static_cast<int>(left / 1'000'000));
-        } else {
-            clock.SleepMicroseconds((left + 999) / 1000);
-        }
+        m_prog.Events.YieldIfUnservedFor(kSamplingServeGapNanoseconds);
+        sleepUntil(std::min(until, clock.NowNanoseconds() + kSamplingServeGapNanoseconds));
     }
     m_atSafePoint = false;
 }

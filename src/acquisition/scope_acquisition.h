@@ -75,7 +75,8 @@ private:
     // Runs the loop; every way out passes through RunScan_ScopeMode's clean-up.
     void runLoop();
     // Waits, yielding, until a record armed at armedNs can be complete.
-    void waitForSampling(std::int64_t armedNs);
+    double samplingSeconds() const;
+    void waitForSampling(std::int64_t armedNs, bool replyPending);
     // Sets the traces and axes up for a new time base or display mode.
     void UpdateDisplayMode();
     void applyDisplayModeControls(bool enteringXY);

@@ -487,6 +487,33 @@ TEST_F(ScopeRunTest, StopWhileTheRecordIsBeingSampledIsTheLastCommand) {
     EXPECT_EQ(panel().AcqCount.Caption(), "0");
 }
 
+// At 50 us per sample a record takes 44 ms to sample. The wait is slept, but the window is still
+// served within 16 ms, and only once the arm's reply is in: a Stop frame before it would empty
+// the buffer of that reply and leave the loop waiting for a byte that never comes.
+TEST_F(ScopeRunTest, StopDuringALongSamplingWaitIsServedSoonAfterTheArmsReply) {
+    start();
+    rig().clock.SetFineSleeps(true);
+    panel().TimeBase.setListIndex(10);
+    std::optional<std::int64_t> armedAt, stoppedAt;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] == 9 && !armedAt) {
+            armedAt = rig().clock.NowNanoseconds();
+            rig().events.PostAfter(3, [&] { panel().StopScan.Press(); });
+        }
+        if (frame[0] == 6 && armedAt && !stoppedAt) stoppedAt = rig().clock.NowNanoseconds();
+    };
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    ASSERT_TRUE(armedAt && stoppedAt);
+    const double samplingMs = prog().RecordPoints * prog().SecondsPerSample * 1e3;
+    const double stopMs = static_cast<double>(*stoppedAt - *armedAt) / 1e6;
+    EXPECT_LT(stopMs, 17.5) << "sampling " << samplingMs << " ms";
+    EXPECT_LT(stopMs, samplingMs);
+    EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_FALSE(prog().Link.LinkLost());
+    EXPECT_EQ(rig().port.Frames.back(), Bytes{6}) << "no poll after the stop";
+}
+
 TEST_F(ScopeRunTest, StopWhileASettingsChangeClearsTheTracesLeavesTheInstrumentStopped) {
     start();
     bool moved = false;
