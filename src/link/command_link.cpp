@@ -56,6 +56,7 @@ CommandLink::CommandLink(SerialPort& port, Clock& clock, EventQueue& events)
 }
 
 void CommandLink::BeginConnection(bool quietFailure) {
+    m_replyTail.forget();
     m_linkLost = false;
     m_connected = false;
     m_connecting = true;
@@ -186,11 +187,32 @@ int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<
     // Cut short, the reply byte is still taken when it came; not after a nested exchange, whose
     // frame emptied the buffer for its own reply.
     const std::uint64_t framesBefore = m_framesWritten;
-    if (!WaitForBytes(1 + blockBytes, cancelled) &&
-        (m_framesWritten != framesBefore || !m_port.IsOpen() || m_port.BytesWaiting() == 0))
-        return 0;
+    const std::size_t replyBytes = 1 + blockBytes;
+    const std::optional<std::int64_t> frameNs = m_lastFrameNs;
+    const bool slept = sleepThroughReply(replyBytes);
+    const bool whole = WaitForBytes(replyBytes, cancelled);
+    if (whole && !slept && frameNs && m_framesWritten == framesBefore)
+        m_replyTail.observe(*frameNs, replyBytes, m_clock.NowNanoseconds());
+    if (!whole && (m_framesWritten != framesBefore || !m_port.IsOpen() || m_port.BytesWaiting() == 0)) return 0;
     const std::vector<std::uint8_t> bytes = m_port.Read(1);
     return bytes.empty() ? 0 : bytes[0];
+}
+
+bool CommandLink::sleepThroughReply(std::size_t bytes) {
+    // Only a reply not begun yet: its packets are counted from the frame.
+    if (!m_lastFrameNs || m_port.BytesBuffered() > 0) return false;
+    const std::optional<std::int64_t> end = m_replyTail.expectedEnd(*m_lastFrameNs, bytes);
+    // Much later (a bridge with a long latency timer): the wait serves the queue on its way.
+    if (!end || *end - m_clock.NowNanoseconds() > kLongestUnservedNanoseconds) return false;
+    const ExchangeScope exchange(m_exchangeDepth);
+    const std::uint64_t framesBefore = m_framesWritten;
+    // Served while the bytes are on the wire, as the wait would. A handler's frame there has
+    // taken the reply; the wait then gives up at once.
+    m_events.Yield();
+    if (m_framesWritten != framesBefore) return true;
+    const std::int64_t left = *end - m_clock.NowNanoseconds();
+    if (left > 0) m_clock.SleepMicroseconds((left + 999) / 1000);
+    return true;
 }
 
 std::vector<std::uint8_t> CommandLink::ReadString(int DataLength, const std::function<bool()>& stopped) {

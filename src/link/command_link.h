@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/link_observer.h"
+#include "link/reply_tail.h"
 #include "platform/clock.h"
 #include "platform/device_finder.h"
 #include "platform/event_queue.h"
@@ -69,7 +70,8 @@ public:
     int SendCommandShort(int Command, int Param1 = 0, int Param2 = 0);
     // The reply byte of a request whose reply goes on with a block of blockBytes (the record
     // blocks), once the block is in as well, or earlier when `cancelled` returns true or the link
-    // is lost (0 when no reply byte came). The block is left for ReadString.
+    // is lost (0 when no reply byte came). The block is left for ReadString. Once the bridge's
+    // hold-back of a last part packet is learned (ReplyTail), the wait sleeps through to the end.
     int ReadReplyWithBlock(std::size_t blockBytes, const std::function<bool()>& cancelled = {});
     // DataLength bytes, or DataLength zero bytes when `stopped` returned true first (the scan was
     // stopped) or the link was lost. Empties the receive buffer afterwards.
@@ -111,6 +113,9 @@ private:
     bool writeFrame(const std::vector<std::uint8_t>& frame);
     // A wait's first count of the bytes waiting for it, asking the driver only when that can matter.
     std::size_t firstLook(std::size_t n);
+    // Sleeps until the whole reply of `bytes` to the last frame is expected in, when that is known
+    // and soon; false when the reply is to be waited for as it comes, and learned from.
+    bool sleepThroughReply(std::size_t bytes);
 
     SerialPort& m_port;
     Clock& m_clock;
@@ -122,6 +127,7 @@ private:
     bool m_quietFailure = false;
     int m_exchangeDepth = 0;
     std::optional<std::int64_t> m_lastFrameNs;
+    ReplyTail m_replyTail;
     // Frames written so far; a wait that sees it move was overtaken by a nested exchange.
     std::uint64_t m_framesWritten = 0;
 };

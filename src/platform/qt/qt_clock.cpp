@@ -1,6 +1,9 @@
 #include "platform/qt/qt_clock.h"
 
 #include <time.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <QDateTime>
 #include <QThread>
@@ -9,6 +12,22 @@
 #include <thread>
 
 namespace quarnix {
+
+namespace {
+
+// By default a thread's sleeps end up to 50 us late (the kernel's slack for grouping wake-ups). The
+// link sleeps until a reply is due, so that lateness would be the link's, five times a record: a
+// microsecond instead, once for the thread that sleeps.
+void tightenTimerSlack() {
+#if defined(__linux__)
+    thread_local bool tightened = false;
+    if (tightened) return;
+    prctl(PR_SET_TIMERSLACK, 1000UL);
+    tightened = true;
+#endif
+}
+
+}  // namespace
 
 std::int64_t QtClock::NowNanoseconds() {
     const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
@@ -20,7 +39,9 @@ void QtClock::SleepMilliseconds(int milliseconds) {
 }
 
 void QtClock::SleepMicroseconds(std::int64_t microseconds) {
-    if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    if (microseconds <= 0) return;
+    tightenTimerSlack();
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }
 
 std::int64_t QtClock::TimerResolution100ns() {

@@ -514,6 +514,33 @@ TEST_F(ScopeRunTest, StopDuringALongSamplingWaitIsServedSoonAfterTheArmsReply) {
     EXPECT_EQ(rig().port.Frames.back(), Bytes{6}) << "no poll after the stop";
 }
 
+// A record block ends in a part packet, which the bridge holds back for its latency timer. Once
+// that hold-back is learned, a block is slept through to its end: no wait on the port (here, in
+// the event queue) for the part after the whole packets.
+TEST_F(ScopeRunTest, RecordBlocksAreSleptThroughToTheirEndOnceTheBridgesHoldBackIsKnown) {
+    start();
+    rig().clock.SetFineSleeps(true);
+    panel().TimeBase.setListIndex(4);
+    int arms = 0;
+    int waitsAtFifth = 0, waitsAtLast = 0;
+    constexpr int kMeasured = 8;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] != 9) return;
+        ++arms;
+        if (arms == 5) waitsAtFifth = rig().events.Waits();
+        if (arms == 5 + kMeasured) {
+            waitsAtLast = rig().events.Waits();
+            rig().events.Post([&] { panel().StopScan.Press(); });
+        }
+    };
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    const double perRecord = static_cast<double>(waitsAtLast - waitsAtFifth) / kMeasured;
+    // Six when every block waits for its part packet.
+    EXPECT_LE(perRecord, 4) << "waits a record";
+    EXPECT_FALSE(prog().Link.LinkLost());
+}
+
 TEST_F(ScopeRunTest, StopWhileASettingsChangeClearsTheTracesLeavesTheInstrumentStopped) {
     start();
     bool moved = false;

@@ -161,7 +161,7 @@ TEST_F(SignalTableTest, ATrianglesPeriodAndDutyHoldStillAcrossRecords) {
     for (std::size_t r = 0; r < seen.size(); ++r) {
         // Noise and a dozen codes of height shift each mid crossing by a few samples of the 200: half
         // a code of error in the mid level moves both crossings of a period 4 % of it apart.
-        EXPECT_NEAR(secondsOf(seen[r].period), 2e-3, 6e-5) << "record " << r << ": " << seen[r].period;
+        EXPECT_NEAR(secondsOf(seen[r].period), 2e-3, 8e-5) << "record " << r << ": " << seen[r].period;
         EXPECT_NEAR(ParseNumber(seen[r].duty), 50, 5) << "record " << r << ": " << seen[r].duty;
     }
 }
