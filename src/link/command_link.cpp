@@ -206,9 +206,10 @@ bool CommandLink::sleepThroughReply(std::size_t bytes) {
     if (!end || *end - m_clock.NowNanoseconds() > kLongestUnservedNanoseconds) return false;
     const ExchangeScope exchange(m_exchangeDepth);
     const std::uint64_t framesBefore = m_framesWritten;
-    // Served while the bytes are on the wire, as the wait would. A handler's frame there has
-    // taken the reply; the wait then gives up at once.
-    m_events.Yield();
+    // Served while the bytes are on the wire, when unserved for 8 ms: the blocks of a record come
+    // one after the other, and the first one's wait served the queue (and painted the previous
+    // record). A handler's frame there has taken the reply; the wait then gives up at once.
+    m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
     if (m_framesWritten != framesBefore) return true;
     const std::int64_t left = *end - m_clock.NowNanoseconds();
     if (left > 0) m_clock.SleepMicroseconds((left + 999) / 1000);

@@ -516,20 +516,24 @@ TEST_F(ScopeRunTest, StopDuringALongSamplingWaitIsServedSoonAfterTheArmsReply) {
 
 // A record block ends in a part packet, which the bridge holds back for its latency timer. Once
 // that hold-back is learned, a block is slept through to its end: no wait on the port (here, in
-// the event queue) for the part after the whole packets.
+// the event queue) for the part after the whole packets, and no event-loop pass of its own.
 TEST_F(ScopeRunTest, RecordBlocksAreSleptThroughToTheirEndOnceTheBridgesHoldBackIsKnown) {
     start();
     rig().clock.SetFineSleeps(true);
     panel().TimeBase.setListIndex(4);
     int arms = 0;
-    int waitsAtFifth = 0, waitsAtLast = 0;
+    int waitsAtFifth = 0, waitsAtLast = 0, passesAtFifth = 0, passesAtLast = 0;
     constexpr int kMeasured = 8;
     rig().port.OnFrame = [&](const Bytes& frame) {
         if (frame[0] != 9) return;
         ++arms;
-        if (arms == 5) waitsAtFifth = rig().events.Waits();
+        if (arms == 5) {
+            waitsAtFifth = rig().events.Waits();
+            passesAtFifth = rig().events.Waits() + rig().events.Yields();
+        }
         if (arms == 5 + kMeasured) {
             waitsAtLast = rig().events.Waits();
+            passesAtLast = rig().events.Waits() + rig().events.Yields();
             rig().events.Post([&] { panel().StopScan.Press(); });
         }
     };
@@ -538,6 +542,9 @@ TEST_F(ScopeRunTest, RecordBlocksAreSleptThroughToTheirEndOnceTheBridgesHoldBack
     const double perRecord = static_cast<double>(waitsAtLast - waitsAtFifth) / kMeasured;
     // Six when every block waits for its part packet.
     EXPECT_LE(perRecord, 4) << "waits a record";
+    // The blocks after the first serve the queue only when it went unserved for 8 ms (about eight
+    // passes a record when each one served it).
+    EXPECT_LE(static_cast<double>(passesAtLast - passesAtFifth) / kMeasured, 7) << "passes a record";
     EXPECT_FALSE(prog().Link.LinkLost());
 }
 
