@@ -25,11 +25,16 @@ inline int PixelCeil(double v) { return -PixelFloor(-v); }
 // several milliseconds a frame. Nothing is antialiased, so a pixel is either the colour or untouched.
 class PixelRaster {
 public:
+    // A pixel the raster changed and the colour it had before.
+    struct Written {
+        std::uint32_t index;
+        QRgb was;
+    };
+
     // The image must be Format_RGB32 and outlive the raster's use; bits are fetched per call so a
     // detached image is never written through a stale pointer.
-    // With `written`, the index of every pixel changed is appended to it.
-    explicit PixelRaster(QImage& image, std::vector<std::uint32_t>* written = nullptr)
-        : m_image(image), m_written(written) {}
+    // With `written`, every pixel changed is appended to it, with the colour it had.
+    explicit PixelRaster(QImage& image, std::vector<Written>* written = nullptr) : m_image(image), m_written(written) {}
 
     // Joins consecutive points (device pixels) with lines of the given width in pixels.
     void polyline(const QPointF* points, int count, int width, QRgb color);
@@ -50,13 +55,14 @@ private:
     void put(std::ptrdiff_t index) {
         // Lines overlap at every joint and thick spans overlap each other: a pixel that has the
         // colour already was written (and recorded) before, or is that colour underneath anyway.
-        if (m_row[index] == m_color) return;
+        const QRgb was = m_row[index];
+        if (was == m_color) return;
         m_row[index] = m_color;
-        if (m_written) m_written->push_back(static_cast<std::uint32_t>(index));
+        if (m_written) m_written->push_back({static_cast<std::uint32_t>(index), was});
     }
 
     QImage& m_image;
-    std::vector<std::uint32_t>* m_written;
+    std::vector<Written>* m_written;
     QRgb* m_row = nullptr;
     std::ptrdiff_t m_stride = 0;
     int m_width = 0;

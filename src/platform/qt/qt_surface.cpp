@@ -65,7 +65,6 @@ void QtSurface::resetTiles() {
     m_drawn.assign(static_cast<std::size_t>(m_tilesX) * static_cast<std::size_t>(m_tilesY), kDrawnAnyhow);
     m_damaged.assign(m_drawn.size(), 1);
     m_layerInImage.reset();
-    m_baseValid = false;
     forgetRecordedPixels();
 }
 
@@ -75,7 +74,6 @@ void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
     m_layers.clear();
     // The kept layer's pixels are no longer known; the next Clear empties everything.
     m_layerInImage.reset();
-    m_baseValid = false;
     std::fill(m_drawn.begin(), m_drawn.end(), kDrawnAnyhow);
     updateScale();
 }
@@ -166,27 +164,6 @@ void QtSurface::forgetRecordedPixels() {
     m_recording = true;
 }
 
-bool QtSurface::prepareBase(std::optional<std::uint64_t> layer, QRgb background) {
-    if (m_baseValid && m_baseLayer == layer && m_baseBackground == background && m_base.size() == m_image.size())
-        return true;
-    const Layer* kept = nullptr;
-    if (layer) {
-        auto found = m_layers.find(*layer);
-        if (found == m_layers.end()) return false;
-        kept = &found->second;
-    }
-    if (m_base.size() != m_image.size()) m_base = QImage(m_image.size(), QImage::Format_RGB32);
-    m_base.fill(background);
-    if (kept) {
-        auto* bits = reinterpret_cast<QRgb*>(m_base.bits());
-        for (const LayerPixel& pixel : kept->pixels) bits[pixel.index] = pixel.color;
-    }
-    m_baseValid = true;
-    m_baseLayer = layer;
-    m_baseBackground = background;
-    return true;
-}
-
 void QtSurface::fillTile(int tile, QRgb color) {
     const int x0 = (tile % m_tilesX) * kTilePixels;
     const int y0 = (tile / m_tilesX) * kTilePixels;
@@ -217,12 +194,13 @@ void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
     }
     const QRgb color = toRgb(background);
     // Pixels the raster recorded go back to what lay under them, one by one: a thin trace touches
-    // a few thousand pixels but whole rows of tiles.
-    const bool pixelwise = prepareBase(nextLayer, color);
+    // a few thousand pixels but whole rows of tiles. Latest first, so a pixel set twice (CH2 over
+    // CH1) ends with what it had before the first; the colour kept with each spares a read of a
+    // second picture for every pixel of a tall peak.
+    const bool pixelwise = layerKept(nextLayer);
     if (pixelwise) {
         auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
-        const auto* base = reinterpret_cast<const QRgb*>(m_base.constBits());
-        for (const std::uint32_t index : m_recorded) bits[index] = base[index];
+        for (auto pixel = m_recorded.rbegin(); pixel != m_recorded.rend(); ++pixel) bits[pixel->index] = pixel->was;
     }
     forgetRecordedPixels();
     m_emptiedTiles.clear();
@@ -394,7 +372,6 @@ void QtSurface::EndLayer() {
     // Nothing is antialiased, so a drawn pixel is opaque and the layer is a list of pixels: a
     // few thousand for the graticule, set again in microseconds instead of hundreds of dotted lines.
     Layer& layer = m_layers[*m_layerKey];
-    if (m_baseLayer == m_layerKey) m_baseValid = false;
     std::vector<LayerPixel>& pixels = layer.pixels;
     pixels.clear();
     const std::ptrdiff_t stride = m_image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));

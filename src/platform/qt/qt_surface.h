@@ -94,7 +94,7 @@ private:
     // The raster for a drawing on the image (recording its pixels) or on the layer being drawn.
     PixelRaster raster();
     // The background with `layer` on it, in m_base; false when that layer is not kept.
-    bool prepareBase(std::optional<std::uint64_t> layer, QRgb background);
+    bool layerKept(std::optional<std::uint64_t> layer) const { return !layer || m_layers.count(*layer) > 0; }
     void forgetRecordedPixels();
     void touchAll();
     void resetTiles();
@@ -139,13 +139,8 @@ private:
     std::vector<std::uint8_t> m_drawn;
     std::vector<std::uint8_t> m_damaged;
     // Pixels the raster set on the image since the last Clear, while there are not too many.
-    std::vector<std::uint32_t> m_recorded;
+    std::vector<PixelRaster::Written> m_recorded;
     bool m_recording = true;
-    // The background with a kept layer on it: what a recorded pixel is put back to.
-    QImage m_base;
-    bool m_baseValid = false;
-    std::optional<std::uint64_t> m_baseLayer;
-    QRgb m_baseBackground = 0;
     // Outside the drawn tiles the image is the background plus, when set, this kept layer.
     std::optional<std::uint64_t> m_layerInImage;
     bool m_clearPending = false;
