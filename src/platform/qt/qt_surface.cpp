@@ -197,16 +197,13 @@ void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
     // a few thousand pixels but whole rows of tiles. Latest first, so a pixel set twice (CH2 over
     // CH1) ends with what it had before the first; the colour kept with each spares a read of a
     // second picture for every pixel of a tall peak.
-    const bool pixelwise = layerKept(nextLayer);
-    if (pixelwise) {
-        auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
-        for (auto pixel = m_recorded.rbegin(); pixel != m_recorded.rend(); ++pixel) bits[pixel->index] = pixel->was;
-    }
+    auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
+    for (auto pixel = m_recorded.rbegin(); pixel != m_recorded.rend(); ++pixel) bits[pixel->index] = pixel->was;
     forgetRecordedPixels();
     m_emptiedTiles.clear();
     for (std::size_t tile = 0; tile < m_drawn.size(); ++tile) {
         if (m_drawn[tile] == kNotDrawn) continue;
-        if (m_drawn[tile] == kDrawnAnyhow || !pixelwise) {
+        if (m_drawn[tile] == kDrawnAnyhow) {
             fillTile(static_cast<int>(tile), color);
             m_emptiedTiles.push_back(static_cast<int>(tile));
         }

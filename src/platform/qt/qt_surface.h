@@ -93,8 +93,6 @@ private:
     void touch(const QRect& device, std::uint8_t how = kDrawnAnyhow);
     // The raster for a drawing on the image (recording its pixels) or on the layer being drawn.
     PixelRaster raster();
-    // The background with `layer` on it, in m_base; false when that layer is not kept.
-    bool layerKept(std::optional<std::uint64_t> layer) const { return !layer || m_layers.count(*layer) > 0; }
     void forgetRecordedPixels();
     void touchAll();
     void resetTiles();
