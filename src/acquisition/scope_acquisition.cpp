@@ -4,6 +4,7 @@
 #include <string>
 
 #include "link/command_codes.h"
+#include "platform/timing.h"
 #include "program.h"
 #include "util/number_format.h"
 #include "util/scoped_flag.h"
@@ -253,20 +254,16 @@ void ScopeAcquisition::waitForSampling(std::int64_t armedNs, bool replyPending) 
     if (seconds <= 0 || seconds > kLongestSamplingWaitSeconds) return;
     const std::int64_t until = armedNs + static_cast<std::int64_t>(seconds * 1e9);
     Clock& clock = m_prog.SystemClock;
-    const auto sleepUntil = [&](std::int64_t end) {
-        const std::int64_t left = end - clock.NowNanoseconds();
-        if (left > 0) clock.SleepMicroseconds((left + 999) / 1000);
-    };
     if (replyPending) {
         // Until the arm's reply is taken nothing else may go out (a handler's frame would empty the
         // buffer of it and leave this read waiting), so the queue is not served before it.
-        sleepUntil(std::min(until, armedNs + kSamplingServeGapNanoseconds));
+        SleepUntil(clock, std::min(until, armedNs + kSamplingServeGapNanoseconds));
         m_prog.Link.ReadByte();
     }
     m_atSafePoint = true;
     for (std::int64_t now = clock.NowNanoseconds(); m_panel.ScanRunning && now < until; now = clock.NowNanoseconds()) {
         m_prog.Events.YieldIfUnservedFor(kSamplingServeGapNanoseconds);
-        sleepUntil(std::min(until, clock.NowNanoseconds() + kSamplingServeGapNanoseconds));
+        SleepUntil(clock, std::min(until, clock.NowNanoseconds() + kSamplingServeGapNanoseconds));
     }
     m_atSafePoint = false;
 }

@@ -211,8 +211,7 @@ bool CommandLink::sleepThroughReply(std::size_t bytes) {
     // record). A handler's frame there has taken the reply; the wait then gives up at once.
     m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
     if (m_framesWritten != framesBefore) return true;
-    const std::int64_t left = *end - m_clock.NowNanoseconds();
-    if (left > 0) m_clock.SleepMicroseconds((left + 999) / 1000);
+    SleepUntil(m_clock, *end);
     return true;
 }
 

@@ -18,6 +18,11 @@ void PreciseWait(Clock& clock, EventQueue& events, double microseconds) {
     }
 }
 
+void SleepUntil(Clock& clock, std::int64_t nanoseconds) {
+    const std::int64_t left = nanoseconds - clock.NowNanoseconds();
+    if (left > 0) clock.SleepMicroseconds((left + 999) / 1000);
+}
+
 std::int64_t GetFinestTimerResolution(Clock& clock) { return clock.TimerResolution100ns(); }
 
 void SetTimerResolution(Clock&, std::int64_t) {}

@@ -11,6 +11,9 @@ class EventQueue;
 // is meant for the 100 us pacing between commands only.
 void PreciseWait(Clock& clock, EventQueue& events, double microseconds);
 
+// Sleeps until the clock reads `nanoseconds` (rounded up to the microsecond); nothing when past.
+void SleepUntil(Clock& clock, std::int64_t nanoseconds);
+
 // System timer resolution in units of 100 ns. Start-up asks for the finest one the system
 // supports. On this platform timers already run at the monotonic clock's resolution, so there is
 // nothing to request and the resolution in force is the clock's.
