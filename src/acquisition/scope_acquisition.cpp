@@ -25,8 +25,11 @@ constexpr double kLongestSamplingWaitSeconds = 0.05;
 // An arm's reply is in by then whatever the bridge's latency timer (2 ms, 1 at the least); a
 // sampling time this long is waited out first and the reply read after it, one wake for both.
 constexpr double kReplyWithinSamplingSeconds = 0.004;
-// The event queue is served at least this often while the sampling time is slept out.
-constexpr std::int64_t kSamplingServeGapNanoseconds = 16'000'000;
+// The sampling time is slept in equal slices of at most this, the event queue served between.
+constexpr std::int64_t kLongestSamplingSliceNanoseconds = 20'000'000;
+// Read before a record's first block: the poll's reply byte and the trigger position word.
+constexpr std::size_t kPollReplyBytes = 1;
+constexpr std::size_t kPositionWordBytes = 2;
 
 }  // namespace
 
@@ -252,18 +255,27 @@ void ScopeAcquisition::waitForSampling(std::int64_t armedNs, bool replyPending) 
     // are waited for, so a control moved meanwhile still takes effect at once to the eye.
     const double seconds = samplingSeconds();
     if (seconds <= 0 || seconds > kLongestSamplingWaitSeconds) return;
-    const std::int64_t until = armedNs + static_cast<std::int64_t>(seconds * 1e9);
+    const auto samplingNs = static_cast<std::int64_t>(seconds * 1e9);
+    if (samplingNs <= 0) return;
+    const std::int64_t until = armedNs + samplingNs;
+    // Equal slices: a sampling time a little over one slice would otherwise take a long sleep,
+    // an event-loop pass and a sleep of a few microseconds.
+    const std::int64_t slices = (samplingNs + kLongestSamplingSliceNanoseconds - 1) / kLongestSamplingSliceNanoseconds;
+    const std::int64_t slice = (samplingNs + slices - 1) / slices;
+    std::int64_t wake = armedNs + slice;
     Clock& clock = m_prog.SystemClock;
     if (replyPending) {
         // Until the arm's reply is taken nothing else may go out (a handler's frame would empty the
         // buffer of it and leave this read waiting), so the queue is not served before it.
-        SleepUntil(clock, std::min(until, armedNs + kSamplingServeGapNanoseconds));
+        SleepUntil(clock, std::min(until, wake));
         m_prog.Link.ReadByte();
+        wake += slice;
     }
     m_atSafePoint = true;
-    for (std::int64_t now = clock.NowNanoseconds(); m_panel.ScanRunning && now < until; now = clock.NowNanoseconds()) {
-        m_prog.Events.YieldIfUnservedFor(kSamplingServeGapNanoseconds);
-        SleepUntil(clock, std::min(until, clock.NowNanoseconds() + kSamplingServeGapNanoseconds));
+    while (m_panel.ScanRunning && clock.NowNanoseconds() < until) {
+        m_prog.Events.YieldIfUnservedFor(slice);
+        SleepUntil(clock, std::min(until, wake));
+        wake += slice;
     }
     m_atSafePoint = false;
 }
@@ -336,8 +348,14 @@ bool ScopeAcquisition::ReadRecord() {
     OverRange limits[3];
     const auto stopped = [this] { return !m_panel.ScanRunning; };
     for (int i = 0; i < kBlocks; ++i) {
-        // Each later block comes after the reply byte to its request.
-        if (i > 0) link.ReadReplyWithBlock(static_cast<std::size_t>(blockBytes), stopped);
+        // The first block goes on the poll's reply; each later one comes after the reply byte to
+        // its request.
+        if (i == 0) {
+            link.WaitForReply(kPollReplyBytes + kPositionWordBytes + static_cast<std::size_t>(blockBytes),
+                              kPollReplyBytes + kPositionWordBytes, stopped, true);
+        } else {
+            link.ReadReplyWithBlock(static_cast<std::size_t>(blockBytes), stopped);
+        }
         const std::vector<std::uint8_t> block = link.ReadString(blockBytes, stopped);
         if (!m_panel.ScanRunning) return false;
         // The instrument sends the next block while this one is decoded.

@@ -154,9 +154,9 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
         const std::int64_t sleepUs = wireSleepMicroseconds(n - waiting);
         if (sleepUs > 0) {
             // The event queue is served first, while the bytes are on the wire: a repaint waiting
-            // there then costs the link nothing. Once a wait, though, and then every 8 ms: a long
-            // block is slept through in several turns, and a pass at each one made seven passes a
-            // record where four and a half do. The next turn reads from the driver what came.
+            // there then costs the link nothing. Once a wait, though, and then only when unserved
+            // for kLongestUnservedNanoseconds: a long block is slept through in several turns, and
+            // a pass at each one made seven passes a record. The next turn reads what came.
             if (served) {
                 m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
             } else {
@@ -187,29 +187,39 @@ int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<
     // Cut short, the reply byte is still taken when it came; not after a nested exchange, whose
     // frame emptied the buffer for its own reply.
     const std::uint64_t framesBefore = m_framesWritten;
-    const std::size_t replyBytes = 1 + blockBytes;
-    const std::optional<std::int64_t> frameNs = m_lastFrameNs;
-    const bool slept = sleepThroughReply(replyBytes);
-    const bool whole = WaitForBytes(replyBytes, cancelled);
-    if (whole && !slept && frameNs && m_framesWritten == framesBefore)
-        m_replyTail.observe(*frameNs, replyBytes, m_clock.NowNanoseconds());
+    const bool whole = WaitForReply(1 + blockBytes, 0, cancelled, false);
     if (!whole && (m_framesWritten != framesBefore || !m_port.IsOpen() || m_port.BytesWaiting() == 0)) return 0;
     const std::vector<std::uint8_t> bytes = m_port.Read(1);
     return bytes.empty() ? 0 : bytes[0];
 }
 
-bool CommandLink::sleepThroughReply(std::size_t bytes) {
-    // Only a reply not begun yet: its packets are counted from the frame.
-    if (!m_lastFrameNs || m_port.BytesBuffered() > 0) return false;
+bool CommandLink::WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled,
+                               bool serveFirst) {
+    if (!m_port.IsOpen() || taken >= replyBytes) return m_port.IsOpen();
+    const std::uint64_t framesBefore = m_framesWritten;
+    const std::optional<std::int64_t> frameNs = m_lastFrameNs;
+    const bool slept = sleepThroughReply(replyBytes, taken, serveFirst);
+    const bool whole = WaitForBytes(replyBytes - taken, cancelled);
+    if (whole && !slept && frameNs && m_framesWritten == framesBefore)
+        m_replyTail.observe(*frameNs, replyBytes, m_clock.NowNanoseconds());
+    return whole;
+}
+
+bool CommandLink::sleepThroughReply(std::size_t bytes, std::size_t taken, bool serveFirst) {
+    // Only a reply still missing bytes: they are counted from the frame.
+    if (!m_lastFrameNs || m_port.BytesBuffered() + taken >= bytes) return false;
     const std::optional<std::int64_t> end = m_replyTail.expectedEnd(*m_lastFrameNs, bytes);
-    // Much later (a bridge with a long latency timer): the wait serves the queue on its way.
-    if (!end || *end - m_clock.NowNanoseconds() > kLongestUnservedNanoseconds) return false;
+    if (!end || *end - m_clock.NowNanoseconds() > kLongestReplySleepNanoseconds) return false;
     const ExchangeScope exchange(m_exchangeDepth);
     const std::uint64_t framesBefore = m_framesWritten;
-    // Served while the bytes are on the wire, when unserved for 8 ms: the blocks of a record come
-    // one after the other, and the first one's wait served the queue (and painted the previous
-    // record). A handler's frame there has taken the reply; the wait then gives up at once.
-    m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+    // Served while the bytes are on the wire: a record's first block paints the previous record
+    // there; the later blocks come one after the other and serve it only when it went unserved for
+    // long. A handler's frame there has taken the reply; the wait then gives up at once.
+    if (serveFirst) {
+        m_events.Yield();
+    } else {
+        m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+    }
     if (m_framesWritten != framesBefore) return true;
     SleepUntil(m_clock, *end);
     return true;

@@ -37,8 +37,12 @@ public:
     // Longest sleep without serving the event queue while a block is on its way, so the window
     // stays responsive and Stop, a port error or a lost link end the wait promptly.
     static constexpr int kLongestSleepMilliseconds = 4;
-    // Longest a wait goes on without serving the event queue (sleeping or blocked on the port).
-    static constexpr std::int64_t kLongestUnservedNanoseconds = 8'000'000;
+    // Longest a wait goes on without serving the event queue (sleeping or blocked on the port):
+    // a pass a frame of the display at 50 frames a second, and no more than the window needs.
+    static constexpr std::int64_t kLongestUnservedNanoseconds = 20'000'000;
+    // A reply expected complete later than this (a bridge with a long latency timer) is not
+    // slept through: it is waited for on the port as it comes.
+    static constexpr std::int64_t kLongestReplySleepNanoseconds = 8'000'000;
 
     CommandLink(SerialPort& port, Clock& clock, EventQueue& events);
     CommandLink(const CommandLink&) = delete;
@@ -73,6 +77,13 @@ public:
     // is lost (0 when no reply byte came). The block is left for ReadString. Once the bridge's
     // hold-back of a last part packet is learned (ReplyTail), the wait sleeps through to the end.
     int ReadReplyWithBlock(std::size_t blockBytes, const std::function<bool()>& cancelled = {});
+    // Waits until the reply to the last frame is in whole: `replyBytes` in all, of which `taken`
+    // were read already (a poll's reply byte and the position word before its first block).
+    // Slept through to its end once the bridge's hold-back is known, as ReadReplyWithBlock does;
+    // with serveFirst the event queue is served before, while the bytes are on the wire (the
+    // previous record is painted there). False when cancelled or the link is lost first.
+    bool WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled,
+                      bool serveFirst);
     // DataLength bytes, or DataLength zero bytes when `stopped` returned true first (the scan was
     // stopped) or the link was lost. Empties the receive buffer afterwards.
     std::vector<std::uint8_t> ReadString(int DataLength, const std::function<bool()>& stopped = {});
@@ -115,7 +126,7 @@ private:
     std::size_t firstLook(std::size_t n);
     // Sleeps until the whole reply of `bytes` to the last frame is expected in, when that is known
     // and soon; false when the reply is to be waited for as it comes, and learned from.
-    bool sleepThroughReply(std::size_t bytes);
+    bool sleepThroughReply(std::size_t bytes, std::size_t taken, bool serveFirst);
 
     SerialPort& m_port;
     Clock& m_clock;

@@ -455,12 +455,12 @@ TEST_F(ScopeRunTest, SpectrumOfBothChannelsAlternatesAndTakesTwoRecordsForOneSho
 TEST_F(ScopeRunTest, StopDuringABlockTransferEndsTheRunAndKeepsTheShownRecord) {
     start();
     std::vector<double> before;
-    int blockRequests = 0;
+    int polls = 0;
     rig().port.OnFrame = [&](const Bytes& frame) {
-        if (frame[0] != 35 || ++blockRequests != 3) return;
+        if (frame[0] != 23 || ++polls != 3) return;
         for (int row = 1; row <= 800; ++row) before.push_back(prog().TraceData(row, 2));
-        // Block 3 takes about 4 ms to arrive.
-        rig().events.PostAfter(2.5, [&] { panel().StopScan.Press(); });
+        // Pressed while the first block is on its way (the window is served in its wait).
+        rig().events.PostAfter(0.3, [&] { panel().StopScan.Press(); });
     };
     panel().RunCont.Select();
     panel().RunScan.Press();

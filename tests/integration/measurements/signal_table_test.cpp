@@ -160,9 +160,10 @@ TEST_F(SignalTableTest, ATrianglesPeriodAndDutyHoldStillAcrossRecords) {
     const std::vector<Seen> seen = run(kRecords);
     for (std::size_t r = 0; r < seen.size(); ++r) {
         // Noise and a dozen codes of height shift each mid crossing by a few samples of the 200: half
-        // a code of error in the mid level moves both crossings of a period 4 % of it apart.
+        // a code of error in the mid level moves both crossings of a period 4 % of it apart, and
+        // the noise of 0.3 codes moves each crossing by up to 1.25 % more.
         EXPECT_NEAR(secondsOf(seen[r].period), 2e-3, 8e-5) << "record " << r << ": " << seen[r].period;
-        EXPECT_NEAR(ParseNumber(seen[r].duty), 50, 5) << "record " << r << ": " << seen[r].duty;
+        EXPECT_NEAR(ParseNumber(seen[r].duty), 50, 6.5) << "record " << r << ": " << seen[r].duty;
     }
 }
 
