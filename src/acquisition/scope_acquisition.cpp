@@ -189,8 +189,6 @@ void ScopeAcquisition::runLoop() {
         if (!m_panel.ScanRunning) return leaveRun();
 
         m_loop.triggerPosition = static_cast<int>(RoundHalfEven(m_prog.Link.ReadWord() / 2.0));
-        // At fast time bases the previous record is drawn only now, while this one is on the wire.
-        if (m_loop.recordPending) m_panel.UpdatePlot();
         // A record cut short by Stop or a lost link is dropped; the traces on screen stay.
         if (!ReadRecord()) return leaveRun();
         if (spectrumOn()) {
@@ -240,7 +238,15 @@ bool ScopeAcquisition::pollPass() {
     }
     // Stop pressed while the record was sampled has stopped the instrument; no poll after it.
     if (!m_panel.ScanRunning) return false;
-    return m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength) >= 1;
+    if (m_prog.Link.SendCommand(kPollRecord, m_prog.BlockLength, 0, 0, 0, false) != -1) return false;
+    // At fast time bases the previous record is drawn now, while the reply and the record behind
+    // it are on the wire; once, and also when the next record still waits for its trigger.
+    if (m_loop.recordPending) {
+        m_loop.recordPending = false;
+        m_panel.UpdatePlot();
+    }
+    const std::size_t blockBytes = 2 * static_cast<std::size_t>(m_prog.BlockLength);
+    return m_prog.Link.ReadReplyAhead(kPositionWordBytes + blockBytes) >= 1;
 }
 
 double ScopeAcquisition::samplingSeconds() const {

@@ -193,9 +193,17 @@ int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<
     return bytes.empty() ? 0 : bytes[0];
 }
 
+int CommandLink::ReadReplyAhead(std::size_t followingBytes) {
+    if (!m_port.IsOpen()) return 0;
+    sleepThroughReply(1 + followingBytes, 0, true);
+    return ReadByte();
+}
+
 bool CommandLink::WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled,
                                bool serveFirst) {
-    if (!m_port.IsOpen() || taken >= replyBytes) return m_port.IsOpen();
+    if (!m_port.IsOpen()) return false;
+    // In already (slept through with its reply byte): nothing to wait for, nor to learn from.
+    if (m_port.BytesBuffered() + taken >= replyBytes) return true;
     const std::uint64_t framesBefore = m_framesWritten;
     const std::optional<std::int64_t> frameNs = m_lastFrameNs;
     const bool slept = sleepThroughReply(replyBytes, taken, serveFirst);

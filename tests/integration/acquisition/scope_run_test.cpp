@@ -389,6 +389,33 @@ TEST_F(ScopeRunTest, FastBasesDrawARecordWhenTheNextIsCompleteSlowBasesAtOnce) {
     }
 }
 
+// At a fast base a record is drawn while the next one is on its way; one whose successor waits
+// for a trigger that does not come must not wait with it.
+TEST_F(ScopeRunTest, AFastBasesRecordIsShownWhileTheNextWaitsForItsTrigger) {
+    start();
+    test::RecordingSurface surface;
+    panel().Plot_Display.AttachSurface(&surface);
+    panel().TimeBase.setListIndex(4);
+    panel().TriggerCH1.Select();
+    auto frames = [&] { return surface.Filter(test::RecordingSurface::Op::Commit).size(); };
+    int arms = 0, pollsWaiting = 0;
+    std::size_t atLastArm = 0;
+    rig().port.OnFrame = [&](const Bytes& frame) {
+        if (frame[0] == 9 && ++arms == 3) {
+            // The second record is in; CH1 goes flat, so the third is never triggered.
+            atLastArm = frames();
+            rig().port.instrument().attach(1, ProbeInput{SignalSource::dc(0.0), 1.0, true});
+        }
+        if (frame[0] == 23 && arms == 3 && ++pollsWaiting == 20) rig().events.Post([&] { panel().StopScan.Press(); });
+    };
+    panel().RunCont.Select();
+    panel().RunScan.Press();
+    ASSERT_EQ(arms, 3);
+    EXPECT_EQ(pollsWaiting, 20);
+    EXPECT_EQ(frames() - atLastArm, 1u) << "the second record, drawn once while the third waits";
+    panel().Plot_Display.AttachSurface(nullptr);
+}
+
 TEST_F(ScopeRunTest, FirmwareV16AtTheFastestBaseDrops78And75Samples) {
     emulator::InstrumentConfig config;
     config.firmwareMinor = 6;
@@ -452,15 +479,16 @@ TEST_F(ScopeRunTest, SpectrumOfBothChannelsAlternatesAndTakesTwoRecordsForOneSho
     EXPECT_DOUBLE_EQ(prog().TraceData(10, 2), 100);
 }
 
-TEST_F(ScopeRunTest, StopDuringABlockTransferEndsTheRunAndKeepsTheShownRecord) {
+TEST_F(ScopeRunTest, StopWhileARecordIsOnTheWireEndsTheRunAndKeepsTheShownRecord) {
     start();
     std::vector<double> before;
     int polls = 0;
     rig().port.OnFrame = [&](const Bytes& frame) {
         if (frame[0] != 23 || ++polls != 3) return;
         for (int row = 1; row <= 800; ++row) before.push_back(prog().TraceData(row, 2));
-        // Pressed while the first block is on its way (the window is served in its wait).
-        rig().events.PostAfter(0.3, [&] { panel().StopScan.Press(); });
+        // Pressed while the poll's reply and the first block are on their way (the window is
+        // served in that wait).
+        rig().events.Post([&] { panel().StopScan.Press(); });
     };
     panel().RunCont.Select();
     panel().RunScan.Press();
