@@ -218,6 +218,9 @@ bool CommandLink::sleepThroughReply(std::size_t bytes, std::size_t taken, bool s
     if (!m_lastFrameNs || m_port.BytesBuffered() + taken >= bytes) return false;
     const std::optional<std::int64_t> end = m_replyTail.expectedEnd(*m_lastFrameNs, bytes);
     if (!end || *end - m_clock.NowNanoseconds() > kLongestReplySleepNanoseconds) return false;
+    // Due already (a poll's sleep ended before the part packet of its block): the wait goes on on
+    // the port, without a pass of its own.
+    if (*end <= m_clock.NowNanoseconds()) return true;
     const ExchangeScope exchange(m_exchangeDepth);
     const std::uint64_t framesBefore = m_framesWritten;
     // Served while the bytes are on the wire: a record's first block paints the previous record
