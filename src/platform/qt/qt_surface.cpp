@@ -198,7 +198,14 @@ void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
     // CH1) ends with what it had before the first; the colour kept with each spares a read of a
     // second picture for every pixel of a tall peak.
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
-    for (auto pixel = m_recorded.rbegin(); pixel != m_recorded.rend(); ++pixel) bits[pixel->index] = pixel->was;
+    // The pixels of a tall peak lie a row apart, each in a line of its own that is long out of the
+    // cache at 25 frames a second: asked for a few pixels ahead, their misses overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t count = m_recorded.size();
+    for (std::size_t k = count; k-- > 0;) {
+        if (k >= kAhead) __builtin_prefetch(bits + m_recorded[k - kAhead].index, 1);
+        bits[m_recorded[k].index] = m_recorded[k].was;
+    }
     forgetRecordedPixels();
     m_emptiedTiles.clear();
     for (std::size_t tile = 0; tile < m_drawn.size(); ++tile) {
