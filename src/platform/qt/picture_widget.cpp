@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/widget_factory.h"
@@ -54,8 +56,8 @@ void PictureWidget::syncDeviceGeometry() {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
     if (!m_surface) {
+        QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Base));
         return;
     }
@@ -63,13 +65,68 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     // until the next frame) so it maps one to one onto device pixels again.
     if (m_surface->devicePixelRatio() != devicePixelRatioF()) syncDeviceGeometry();
     const QImage& image = m_surface->image();
+    if (copyIntoWindow(image, event->region())) return;
+    paintWithPainter(image, event->region());
+}
+
+namespace {
+
+bool isWhole(qreal value) { return std::abs(value - std::round(value)) < 1e-9; }
+
+bool sameLayout(QImage::Format target) {
+    // An RGB32 pixel carries an opaque alpha, so it is the same word in a premultiplied image.
+    return target == QImage::Format_RGB32 || target == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
+bool PictureWidget::copyIntoWindow(const QImage& image, const QRegion& region) {
+    // A frame is a few strips of the picture; a painter begun for each (its state, font and pen)
+    // costs more than copying them. Qt paints this widget into an image (the window's, or one
+    // handed to render()) set up as its redirection; anything else goes through a painter.
+    if (sharedPainter() || image.format() != QImage::Format_RGB32) return false;
+    QPoint offset;
+    QPaintDevice* device = redirected(&offset);
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* target = static_cast<QImage*>(device);
+    const qreal ratio = image.devicePixelRatio();
+    if (!sameLayout(target->format()) || target->devicePixelRatio() != ratio) return false;
+    // The picture must cover the widget (one attached from outside may not) and lie on whole
+    // device pixels of the window.
+    const QSizeF shown = image.deviceIndependentSize();
+    if (shown.width() < width() || shown.height() < height()) return false;
+    if (!isWhole(offset.x() * ratio) || !isWhole(offset.y() * ratio)) return false;
+    const int dx = -static_cast<int>(std::lround(offset.x() * ratio));
+    const int dy = -static_cast<int>(std::lround(offset.y() * ratio));
+    const QRect source = image.rect() & QRect(QPoint(-dx, -dy), target->size());
+    auto* to = reinterpret_cast<QRgb*>(target->bits());
+    const auto* from = reinterpret_cast<const QRgb*>(image.constBits());
+    const std::ptrdiff_t toStride = target->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
+    const std::ptrdiff_t fromStride = image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
+    for (const QRect& rect : region) {
+        // In device pixels, outward, clipped to both pictures.
+        const int left = static_cast<int>(std::floor(rect.left() * ratio));
+        const int top = static_cast<int>(std::floor(rect.top() * ratio));
+        const int right = static_cast<int>(std::ceil((rect.right() + 1) * ratio));
+        const int bottom = static_cast<int>(std::ceil((rect.bottom() + 1) * ratio));
+        const QRect rows = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & source;
+        if (rows.isEmpty()) continue;
+        const auto bytes = static_cast<std::size_t>(rows.width()) * sizeof(QRgb);
+        for (int y = rows.top(); y <= rows.bottom(); ++y)
+            std::memcpy(to + (y + dy) * toStride + rows.left() + dx, from + y * fromStride + rows.left(), bytes);
+    }
+    return true;
+}
+
+void PictureWidget::paintWithPainter(const QImage& image, const QRegion& region) {
+    QPainter painter(this);
     // Rectangle by rectangle: the paint region is usually a few strips of the picture, and a copy
     // of the whole image into the window for each frame would cost more than drawing it.
     // In strips of at most kCopyDeviceRows: Qt's raster engine hands a taller copy to its thread
     // pool, and waking those threads for every frame costs more than the copy itself.
     const qreal ratio = image.devicePixelRatio();
     const int stripRows = std::max(1, static_cast<int>(kCopyDeviceRows / ratio));
-    for (const QRect& rect : event->region()) {
+    for (const QRect& rect : region) {
         for (int top = rect.top(); top <= rect.bottom(); top += stripRows) {
             const int rows = std::min(stripRows, rect.bottom() + 1 - top);
             const QRectF source(rect.x() * ratio, top * ratio, rect.width() * ratio, rows * ratio);

@@ -34,6 +34,10 @@ private:
     static constexpr int kCopyDeviceRows = 64;
     // The mouse position in logical units.
     QPointF toLogical(QPointF position) const;
+    // Copies the region of the image straight into the window's picture, when that is an image
+    // of the same pixel ratio and layout; false (nothing copied) when a painter has to do it.
+    bool copyIntoWindow(const QImage& image, const QRegion& region);
+    void paintWithPainter(const QImage& image, const QRegion& region);
     void syncDeviceGeometry();
 
     ui::PictureBox& m_picture;

@@ -340,5 +340,38 @@ TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePictur
     EXPECT_TRUE(shownPicture() == surface.image().convertToFormat(QImage::Format_RGB32));
 }
 
+// The picture is copied into the window's own image where the widget lies in it, and a widget
+// rendered into an image or grabbed into a pixmap shows the same picture.
+TEST(QtSurfaceFrames, APictureInsideAWindowIsCopiedToItsPlace) {
+    test::guiTestApp();
+    ui::Form form("Scope");
+    ui::PictureBox picture(&form, "Plot");
+    picture.setGeometry(0, 0, 8175, 7575);
+    QWidget window;
+    window.resize(620, 560);
+    PictureWidget widget(picture, &window);
+    widget.setGeometry(37, 21, 545, 505);
+    window.show();
+    QtSurface& surface = *widget.surface();
+    for (double y : {2000.0, 2600.0}) {
+        drawFrame(surface, {"frame", true, kPaper, 1, y});
+        QCoreApplication::processEvents();
+    }
+    // In device pixels, so it holds on a screen of any whole pixel ratio too.
+    const QImage expected = surface.image().convertToFormat(QImage::Format_RGB32);
+    const int r = static_cast<int>(widget.devicePixelRatioF());
+    // (The offscreen screen grabs a scaled window at its logical size: nothing to compare then.)
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    if (shown.width() == window.width() * r)
+        EXPECT_TRUE(shown.copy(37 * r, 21 * r, 545 * r, 505 * r).convertToFormat(QImage::Format_RGB32) == expected);
+
+    QImage rendered(widget.size() * r, QImage::Format_ARGB32_Premultiplied);
+    rendered.setDevicePixelRatio(r);
+    rendered.fill(Qt::black);
+    widget.render(&rendered);
+    EXPECT_TRUE(rendered.convertToFormat(QImage::Format_RGB32) == expected);
+    EXPECT_TRUE(widget.grab().toImage().convertToFormat(QImage::Format_RGB32) == expected);
+}
+
 }  // namespace
 }  // namespace quarnix
