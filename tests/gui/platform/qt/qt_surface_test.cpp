@@ -362,8 +362,9 @@ TEST(QtSurfaceFrames, APictureInsideAWindowIsCopiedToItsPlace) {
     const int r = static_cast<int>(widget.devicePixelRatioF());
     // (The offscreen screen grabs a scaled window at its logical size: nothing to compare then.)
     const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
-    if (shown.width() == window.width() * r)
+    if (shown.width() == window.width() * r) {
         EXPECT_TRUE(shown.copy(37 * r, 21 * r, 545 * r, 505 * r).convertToFormat(QImage::Format_RGB32) == expected);
+    }
 
     QImage rendered(widget.size() * r, QImage::Format_ARGB32_Premultiplied);
     rendered.setDevicePixelRatio(r);
