@@ -195,7 +195,11 @@ int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<
 
 int CommandLink::ReadReplyAhead(std::size_t followingBytes) {
     if (!m_port.IsOpen()) return 0;
+    // A handler served before the sleep may have sent frames of its own (a window that stops the
+    // run and uses the link): their emptying took this reply, which then never comes.
+    const std::uint64_t framesBefore = m_framesWritten;
     sleepThroughReply(1 + followingBytes, 0, true);
+    if (m_framesWritten != framesBefore) return 0;
     return ReadByte();
 }
 
