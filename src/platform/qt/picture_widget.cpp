@@ -103,7 +103,9 @@ bool PictureWidget::copyIntoWindow(const QImage& image, const QRegion& region) {
     const auto* from = reinterpret_cast<const QRgb*>(image.constBits());
     const std::ptrdiff_t toStride = target->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
     const std::ptrdiff_t fromStride = image.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(QRgb));
-    for (const QRect& rect : region) {
+    for (const QRect& painted : region) {
+        const QRect rect = painted & this->rect();
+        if (rect.isEmpty()) continue;
         // In device pixels, outward, clipped to both pictures.
         const int left = static_cast<int>(std::floor(rect.left() * ratio));
         const int top = static_cast<int>(std::floor(rect.top() * ratio));
