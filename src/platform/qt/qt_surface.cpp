@@ -66,6 +66,7 @@ void QtSurface::resetTiles() {
     m_damaged.assign(m_drawn.size(), 1);
     m_layerInImage.reset();
     forgetRecordedPixels();
+    m_log.spoil();
 }
 
 void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
@@ -75,6 +76,7 @@ void QtSurface::setLogicalSize(double widthTwips, double heightTwips) {
     // The kept layer's pixels are no longer known; the next Clear empties everything.
     m_layerInImage.reset();
     std::fill(m_drawn.begin(), m_drawn.end(), kDrawnAnyhow);
+    m_log.spoil();
     updateScale();
 }
 
@@ -85,11 +87,13 @@ void QtSurface::updateScale() {
 
 const QImage& QtSurface::image() {
     endPainting();
+    stopRepeating();
     settleClear();
     return m_image;
 }
 
 QRegion QtSurface::takeDamage() {
+    stopRepeating();
     settleClear();
     QRegion region;
     const double ratio = m_ratio > 0 ? m_ratio : 1;
@@ -136,12 +140,14 @@ void QtSurface::touch(const QRect& device, std::uint8_t how) {
             const auto tile = static_cast<std::size_t>(ty * m_tilesX + tx);
             m_drawn[tile] = std::max(m_drawn[tile], how);
             m_damaged[tile] = 1;
+            if (m_log.logging()) m_log.noteTile(static_cast<int>(tile));
         }
     }
 }
 
 void QtSurface::touchAll() {
     if (m_layerKey) return;
+    m_log.spoil();
     std::fill(m_drawn.begin(), m_drawn.end(), kDrawnAnyhow);
     std::fill(m_damaged.begin(), m_damaged.end(), 1);
 }
@@ -155,6 +161,7 @@ PixelRaster QtSurface::raster() {
             if (drawn == kDrawnPixels) drawn = kDrawnAnyhow;
         m_recorded.clear();
         m_recording = false;
+        m_log.spoil();
     }
     return PixelRaster(m_image, m_recording ? &m_recorded : nullptr);
 }
@@ -190,23 +197,15 @@ void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
         std::fill(m_damaged.begin(), m_damaged.end(), 1);
         m_layerInImage.reset();
         forgetRecordedPixels();
+        m_log.reset(m_drawn.size());
         return;
     }
     const QRgb color = toRgb(background);
     // Pixels the raster recorded go back to what lay under them, one by one: a thin trace touches
-    // a few thousand pixels but whole rows of tiles. Latest first, so a pixel set twice (CH2 over
-    // CH1) ends with what it had before the first; the colour kept with each spares a read of a
-    // second picture for every pixel of a tall peak.
-    auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
-    // The pixels of a tall peak lie a row apart, each in a line of its own that is long out of the
-    // cache at 25 frames a second: asked for a few pixels ahead, their misses overlap.
-    constexpr std::size_t kAhead = 16;
-    const std::size_t count = m_recorded.size();
-    for (std::size_t k = count; k-- > 0;) {
-        if (k >= kAhead) __builtin_prefetch(bits + m_recorded[k - kAhead].index, 1);
-        bits[m_recorded[k].index] = m_recorded[k].was;
-    }
+    // a few thousand pixels but whole rows of tiles.
+    putBack(0);
     forgetRecordedPixels();
+    m_log.reset(m_drawn.size());
     m_emptiedTiles.clear();
     for (std::size_t tile = 0; tile < m_drawn.size(); ++tile) {
         if (m_drawn[tile] == kNotDrawn) continue;
@@ -219,6 +218,43 @@ void QtSurface::settleClear(std::optional<std::uint64_t> nextLayer) {
     }
     // Elsewhere the layer about to be drawn is still in the image.
     m_layerOnlyInEmptied = nextLayer.has_value();
+}
+
+void QtSurface::putBack(std::size_t from) {
+    // Latest first, so a pixel set twice (CH2 over CH1) ends with what it had before the first; the
+    // colour kept with each spares a read of a second picture for every pixel of a tall peak.
+    auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
+    // The pixels of a tall peak lie a row apart, each in a line of its own that is long out of the
+    // cache at 25 frames a second: asked for a few pixels ahead, their misses overlap.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = m_recorded.size(); k-- > from;) {
+        if (k >= from + kAhead) __builtin_prefetch(bits + m_recorded[k - kAhead].index, 1);
+        bits[m_recorded[k].index] = m_recorded[k].was;
+    }
+    m_recorded.resize(from);
+}
+
+bool QtSurface::keptFromLastFrame(const DrawCallLog::Key& key) {
+    if (m_log.keep(key)) return true;
+    stopRepeating();
+    settleClear();
+    m_log.add(key);
+    return false;
+}
+
+void QtSurface::stopRepeating() {
+    if (!m_log.repeating()) return;
+    if (m_log.kept() == 0) {
+        // Nothing of the last frame is repeated: the Clear is carried out as any other.
+        m_log.endRepeat();
+        m_clearPending = true;
+        m_pendingBackground = m_background;
+        return;
+    }
+    putBack(m_log.keptRecordedEnd());
+    for (const DrawCallLog::Call& call : m_log.unkept())
+        for (int tile : call.tiles) m_damaged[static_cast<std::size_t>(tile)] = 1;
+    m_log.endRepeat();
 }
 
 int QtSurface::penDevicePixels() const { return std::max(1, static_cast<int>(std::lround(m_penPixels * m_ratio))); }
@@ -254,6 +290,13 @@ void QtSurface::endPainting() {
 
 void QtSurface::Clear(Color background) {
     endPainting();
+    stopRepeating();
+    // All drawn since the last Clear can be put back pixel by pixel: the next frame may begin as
+    // this one did, and keep those pixels.
+    if (!m_clearPending && !m_layerKey && m_log.usable() && toRgb(background) == toRgb(m_background)) {
+        m_log.beginRepeat();
+        return;
+    }
     // Carried out by the next drawing, which tells whether the kept layer comes back at once.
     m_clearPending = true;
     m_pendingBackground = background;
@@ -278,46 +321,74 @@ QRect reach(QPointF a, QPointF b, int pen) {
 
 }  // namespace
 
+DrawCallLog::Key QtSurface::callKey(DrawCallLog::Kind kind, Color color, std::span<const PointF> points,
+                                    double radius) const {
+    return DrawCallLog::Key{kind, color, m_penPixels, m_penStyle, radius, 0, points};
+}
+
+void QtSurface::paintedCall() {
+    if (m_layerKey) return;
+    stopRepeating();
+    settleClear();
+    // A painter's pixels are not recorded, so no later frame can take them back one by one.
+    m_log.spoil();
+}
+
+void QtSurface::finishCall() {
+    if (!m_layerKey) m_log.finish(m_recorded.size());
+}
+
 void QtSurface::Point(double x, double y, Color color) {
-    if (!m_layerKey) settleClear();
+    const PointF at{x, y};
+    if (!m_layerKey && keptFromLastFrame(callKey(DrawCallLog::Kind::Point, color, {&at, 1}))) return;
     const QPointF centre = toDevice(x, y);
     touch(reach(centre, centre, penDevicePixels()), kDrawnPixels);
     raster().polyline(&centre, 1, penDevicePixels(), toRgb(color));
+    finishCall();
 }
 
 void QtSurface::Line(double x1, double y1, double x2, double y2, Color color) {
-    if (!m_layerKey) settleClear();
     const QPointF from = toDevice(x1, y1);
     const QPointF to = toDevice(x2, y2);
     // Solid lines (the level markers, a dozen a frame) go straight into the pixels as the traces
     // do; a painter begun on the image for them costs more than the lines.
     if (m_penStyle == PenStyle::Solid) {
+        const PointF ends[] = {{x1, y1}, {x2, y2}};
+        if (!m_layerKey && keptFromLastFrame(callKey(DrawCallLog::Kind::Line, color, ends))) return;
         touch(reach(from, to, penDevicePixels()), kDrawnPixels);
-        const QPointF ends[] = {from, to};
-        raster().polyline(ends, 2, penDevicePixels(), toRgb(color));
+        const QPointF deviceEnds[] = {from, to};
+        raster().polyline(deviceEnds, 2, penDevicePixels(), toRgb(color));
+        finishCall();
         return;
     }
+    paintedCall();
     touch(reach(from, to, penDevicePixels()));
     painter(color).drawLine(from, to);
 }
 
 void QtSurface::Polyline(const std::vector<PointF>& points, Color color) {
-    if (!m_layerKey) settleClear();
+    const bool solid = m_penStyle == PenStyle::Solid;
+    if (!solid) {
+        paintedCall();
+    } else if (!m_layerKey && keptFromLastFrame(callKey(DrawCallLog::Kind::Polyline, color, points))) {
+        return;
+    }
     m_devicePoints.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) m_devicePoints[i] = toDevice(points[i].x, points[i].y);
     const int count = static_cast<int>(m_devicePoints.size());
     const int pen = penDevicePixels();
-    const std::uint8_t how = m_penStyle == PenStyle::Solid ? kDrawnPixels : kDrawnAnyhow;
+    const std::uint8_t how = solid ? kDrawnPixels : kDrawnAnyhow;
     for (int i = 0; i < count; ++i) touch(reach(m_devicePoints[i > 0 ? i - 1 : 0], m_devicePoints[i], pen), how);
-    if (m_penStyle == PenStyle::Solid) {
+    if (solid) {
         raster().polyline(m_devicePoints.data(), count, penDevicePixels(), toRgb(color));
+        finishCall();
         return;
     }
     painter(color).drawPolyline(m_devicePoints.data(), count);
 }
 
 void QtSurface::Circle(double x, double y, double radius, Color color) {
-    if (!m_layerKey) settleClear();
+    paintedCall();
     const QPointF centre = toDevice(x, y);
     const QPointF half(std::abs(radius * m_scaleX), std::abs(radius * m_scaleY));
     touch(reach(centre - half, centre + half, penDevicePixels()));
@@ -325,7 +396,7 @@ void QtSurface::Circle(double x, double y, double radius, Color color) {
 }
 
 void QtSurface::Dots(const std::vector<PointF>& centres, double radius, Color color) {
-    if (!m_layerKey) settleClear();
+    if (!m_layerKey && keptFromLastFrame(callKey(DrawCallLog::Kind::Dots, color, centres, radius))) return;
     const std::vector<QPoint>& offsets = sprite(radius * m_scaleX, penDevicePixels());
     m_devicePoints.resize(centres.size());
     const double extent = std::abs(radius * m_scaleX);
@@ -335,6 +406,7 @@ void QtSurface::Dots(const std::vector<PointF>& centres, double radius, Color co
         touch(reach(m_devicePoints[i] - half, m_devicePoints[i] + half, penDevicePixels()), kDrawnPixels);
     }
     raster().stamp(offsets, m_devicePoints.data(), static_cast<int>(m_devicePoints.size()), toRgb(color));
+    finishCall();
 }
 
 const std::vector<QPoint>& QtSurface::sprite(double radiusDevice, int penDevice) {
@@ -400,9 +472,16 @@ void QtSurface::EndLayer() {
 bool QtSurface::DrawLayer(std::uint64_t key) {
     auto found = m_layers.find(key);
     if (found == m_layers.end() || m_layerKey) return false;
+    if (m_log.keep(DrawCallLog::Key{DrawCallLog::Kind::Layer, {}, 0, PenStyle::Solid, 0, key, {}})) return true;
+    stopRepeating();
     endPainting();
     m_layerOnlyInEmptied = false;
     settleClear(key);
+    // Only as a frame's first call: put over drawing, it could not be taken back pixel by pixel.
+    if (m_log.count() == 0)
+        m_log.add(DrawCallLog::Key{DrawCallLog::Kind::Layer, {}, 0, PenStyle::Solid, 0, key, {}});
+    else
+        m_log.spoil();
     const bool imageIsPlain = !m_layerInImage && std::none_of(m_drawn.begin(), m_drawn.end(), [](auto d) { return d; });
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
     const Layer& layer = found->second;
@@ -434,6 +513,7 @@ bool QtSurface::DrawLayer(std::uint64_t key) {
 
 void QtSurface::Commit() {
     endPainting();
+    stopRepeating();
     settleClear();
     if (m_repaint) m_repaint();
 }

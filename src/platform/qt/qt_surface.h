@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/draw_call_log.h"
 #include "platform/qt/pixel_raster.h"
 #include "platform/surface.h"
 
@@ -27,7 +28,9 @@ namespace quarnix {
 // Only what changed reaches the screen: the image is kept in tiles, each drawing marks the tiles
 // it touches, Clear empties only the tiles drawn on since the previous Clear (the kept layer is
 // put back into them), and a repaint covers only the tiles changed since the last one. A trace
-// frame then moves a few strips of pixels instead of the whole picture, twice.
+// frame then moves a few strips of pixels instead of the whole picture, twice. A frame that begins
+// with the calls of the last one keeps their pixels (see DrawCallLog) and redraws only from where
+// it departs from it.
 class QtSurface : public Surface {
 public:
     // Size in twips; the image starts at 15 twips a pixel and ratio 1 until its widget sizes it.
@@ -94,6 +97,19 @@ private:
     // The raster for a drawing on the image (recording its pixels) or on the layer being drawn.
     PixelRaster raster();
     void forgetRecordedPixels();
+    // Puts the recorded pixels from `from` on back to what lay under them, latest first.
+    void putBack(std::size_t from);
+    // A drawing call on the image: true when it repeats the last frame's and its pixels are kept;
+    // otherwise the frame departs here, a pending Clear is carried out and the call is logged.
+    bool keptFromLastFrame(const DrawCallLog::Key& key);
+    // Before drawing the image otherwise than through the log, or reading it: the last frame's
+    // calls not repeated are undone (all of them through a Clear when none was repeated).
+    void stopRepeating();
+    DrawCallLog::Key callKey(DrawCallLog::Kind kind, Color color, std::span<const PointF> points,
+                             double radius = 0) const;
+    // Before a painter's drawing on the image, which no frame can repeat; after a call's drawing.
+    void paintedCall();
+    void finishCall();
     void touchAll();
     void resetTiles();
     // The pixel offsets of a circle outline of this device radius and pen, drawn once by QPainter.
@@ -139,6 +155,7 @@ private:
     // Pixels the raster set on the image since the last Clear, while there are not too many.
     std::vector<PixelRaster::Written> m_recorded;
     bool m_recording = true;
+    DrawCallLog m_log;
     // Outside the drawn tiles the image is the background plus, when set, this kept layer.
     std::optional<std::uint64_t> m_layerInImage;
     bool m_clearPending = false;

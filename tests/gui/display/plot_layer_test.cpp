@@ -45,8 +45,8 @@ struct LayerCase {
 };
 
 // The kept graticule gives the very pixels a fresh drawing gives, in every grid, after a switch
-// between grids, with persistence, and after the surface changes its pixel size; on ordinary and
-// HiDPI screens alike.
+// between grids, with persistence, with a spectrum's channels changing in turn (the other one's
+// pixels kept) and after the surface changes its pixel size; on ordinary and HiDPI screens alike.
 class PlotLayer : public ::testing::TestWithParam<double> {};
 
 TEST_P(PlotLayer, KeptGraticuleEqualsFreshDrawing) {
@@ -84,6 +84,12 @@ TEST_P(PlotLayer, KeptGraticuleEqualsFreshDrawing) {
         mp.DoFFT.setValue(c.spectrum);
         compare(c.name);
         compare(c.name);
+    }
+    // Spectrum records alternate channels: CH1, drawn over CH2, changes alone, then CH2 alone.
+    for (int step = 0; step < 4; ++step) {
+        const int column = step % 2 == 0 ? 2 : 4;
+        for (int r = 1; r <= 1024; ++r) prog.TraceData(r, column) = 30 + 25 * std::sin(r * 0.01 * (step + 2));
+        compare(step % 2 == 0 ? "spectrum, CH1 changed" : "spectrum, CH2 changed");
     }
     kept.setDeviceGeometry(QSize(700, 640), GetParam());
     fresh.setDeviceGeometry(QSize(700, 640), GetParam());

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -226,6 +227,11 @@ struct Frame {
     Color background;
     int layer;  // 0: none, 1 or 2: one of two grids
     double traceY;
+    // The marker drawn last, over the trace; at the trace's height unless given.
+    std::optional<double> markerY = std::nullopt;
+    bool dots = true;
+    // A dotted line, which goes through a painter.
+    bool dotted = false;
 };
 
 void drawGrid(QtSurface& s, int grid) {
@@ -244,25 +250,45 @@ void drawFrame(QtSurface& s, const Frame& f) {
     if (f.layer) drawGrid(s, f.layer);
     s.SetPen(2, PenStyle::Solid);
     s.Polyline({{0, f.traceY}, {3000, f.traceY + 150}, {6000, f.traceY - 300}, {8175, f.traceY}}, kInk);
-    s.Dots({{1000, f.traceY + 900}, {5000, f.traceY + 900}}, 40, Rgb(0, 0, 255));
+    if (f.dots) s.Dots({{1000, f.traceY + 900}, {5000, f.traceY + 900}}, 40, Rgb(0, 0, 255));
+    if (f.dotted) {
+        s.SetPen(1, PenStyle::Dot);
+        s.Line(0, f.traceY + 450, 8175, f.traceY + 450, Rgb(0, 0, 0));
+    }
     s.SetPen(1, PenStyle::Solid);
-    s.Line(15, f.traceY, 120, f.traceY, Rgb(0, 160, 0));
+    const double markerY = f.markerY.value_or(f.traceY);
+    // Across the trace, so it lies over some of its pixels.
+    s.Line(15, markerY, 3000, markerY + 150, Rgb(0, 160, 0));
     s.Commit();
 }
 
 // Whatever was drawn before, a frame on a kept surface ends as the very pixels the same frames give
 // on a fresh one: across moved traces, grid switches, frames without a grid, kept (persistent)
-// frames, a new background and a new pixel size.
+// frames, a new background and a new pixel size, and frames that repeat the last one in full, up to
+// their last call, with a call fewer or more, or after a painter's drawing.
 TEST(QtSurfaceFrames, AKeptSurfaceShowsWhatAFreshOneShows) {
     test::guiTestApp();
     const Color dark = Rgb(20, 20, 40);
     const std::vector<Frame> frames = {
-        {"first", true, kPaper, 1, 2000},      {"moved", true, kPaper, 1, 2600},
-        {"moved again", true, kPaper, 1, 900}, {"other grid", true, kPaper, 2, 900},
-        {"no grid", true, kPaper, 0, 4000},    {"grid back", true, kPaper, 1, 4100},
-        {"kept", false, kPaper, 1, 5000},      {"kept again", false, kPaper, 1, 5600},
-        {"cleared", true, kPaper, 1, 5600},    {"dark", true, dark, 1, 3000},
+        {"first", true, kPaper, 1, 2000},
+        {"moved", true, kPaper, 1, 2600},
+        {"moved again", true, kPaper, 1, 900},
+        {"other grid", true, kPaper, 2, 900},
+        {"no grid", true, kPaper, 0, 4000},
+        {"grid back", true, kPaper, 1, 4100},
+        {"kept", false, kPaper, 1, 5000},
+        {"kept again", false, kPaper, 1, 5600},
+        {"cleared", true, kPaper, 1, 5600},
+        {"dark", true, dark, 1, 3000},
         {"light", true, kPaper, 1, 3100},
+        {"repeated", true, kPaper, 1, 3100},
+        {"marker moved", true, kPaper, 1, 3100, 3500},
+        {"marker back", true, kPaper, 1, 3100},
+        {"no dots", true, kPaper, 1, 3100, std::nullopt, false},
+        {"dots again", true, kPaper, 1, 3100},
+        {"dotted", true, kPaper, 1, 3100, std::nullopt, true, true},
+        {"after dotted", true, kPaper, 1, 3100, 3300},
+        {"trace moved", true, kPaper, 1, 3700, 3300},
     };
     QtSurface kept(8175, 7575);
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -338,6 +364,39 @@ TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePictur
     surface.Commit();
     QCoreApplication::processEvents();
     EXPECT_TRUE(shownPicture() == surface.image().convertToFormat(QImage::Format_RGB32));
+}
+
+// A frame that draws what the last one drew repaints nothing; one whose last call moved repaints
+// that call's strips, not the trace beneath it, and the window shows the picture.
+TEST(QtSurfaceFrames, AFrameLikeTheLastRepaintsOnlyWhereItDiffers) {
+    test::guiTestApp();
+    ui::Form form("Scope");
+    ui::PictureBox picture(&form, "Plot");
+    picture.setGeometry(0, 0, 8175, 7575);
+    PictureWidget widget(picture, nullptr);
+    widget.resize(545, 505);
+    widget.show();
+    QtSurface& surface = *widget.surface();
+    // What each Commit hands the window, as the widget does.
+    QRegion changed;
+    surface.setRepaint([&] {
+        changed = surface.takeDamage();
+        widget.update(changed);
+    });
+    // 15 twips a pixel: the trace runs along row 133, the marker starts at row 333.
+    const Frame first{"first", true, kPaper, 1, 2000, 5000};
+    drawFrame(surface, first);
+    QCoreApplication::processEvents();
+    drawFrame(surface, first);
+    EXPECT_TRUE(changed.isEmpty());
+    drawFrame(surface, {"marker moved", true, kPaper, 1, 2000, 6000});
+    EXPECT_TRUE(changed.contains(QPoint(2, 333)));
+    EXPECT_TRUE(changed.contains(QPoint(2, 400)));
+    EXPECT_FALSE(changed.contains(QPoint(2, 133)));
+    QCoreApplication::processEvents();
+    const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
+    EXPECT_TRUE(shown.copy(0, 0, 545, 505).convertToFormat(QImage::Format_RGB32) ==
+                surface.image().convertToFormat(QImage::Format_RGB32));
 }
 
 // The picture is copied into the window's own image where the widget lies in it, and a widget
