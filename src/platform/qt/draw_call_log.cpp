@@ -28,11 +28,9 @@ bool DrawCallLog::keep(const Key& key) {
     if (!m_repeating || m_kept >= m_count) return false;
     const Call& call = m_calls[m_kept];
     // The points compared bit for bit: the same bits draw the same pixels.
-    const bool same = call.kind == key.kind && call.color == key.color && call.pen == key.pen &&
-                      call.style == key.style && call.radius == key.radius && call.layer == key.layer &&
-                      call.points.size() == key.points.size() &&
-                      (key.points.empty() ||
-                       std::memcmp(call.points.data(), key.points.data(), key.points.size_bytes()) == 0);
+    const bool same =
+        call.stroke == key.stroke && call.points.size() == key.points.size() &&
+        (key.points.empty() || std::memcmp(call.points.data(), key.points.data(), key.points.size_bytes()) == 0);
     if (same) ++m_kept;
     return same;
 }
@@ -56,12 +54,7 @@ void DrawCallLog::add(const Key& key) {
     if (m_calls.size() <= m_count) m_calls.emplace_back();
     Call& call = m_calls[m_count++];
     ++m_serial;
-    call.kind = key.kind;
-    call.color = key.color;
-    call.pen = key.pen;
-    call.style = key.style;
-    call.radius = key.radius;
-    call.layer = key.layer;
+    call.stroke = key.stroke;
     call.points.assign(key.points.begin(), key.points.end());
     call.recordedEnd = m_count > 1 ? m_calls[m_count - 2].recordedEnd : 0;
     call.tiles.clear();

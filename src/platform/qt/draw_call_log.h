@@ -16,23 +16,23 @@ namespace quarnix {
 class DrawCallLog {
 public:
     enum class Kind : std::uint8_t { Layer, Point, Line, Polyline, Dots };
-    // A call as given: what it draws, with the pen of the moment.
-    struct Key {
+    // What a call draws with: its kind, colour and the pen of the moment (a layer: its key).
+    struct Stroke {
         Kind kind = Kind::Layer;
         Color color;
         int pen = 0;
         PenStyle style = PenStyle::Solid;
         double radius = 0;
         std::uint64_t layer = 0;
+        friend bool operator==(const Stroke&, const Stroke&) = default;
+    };
+    // A call as given.
+    struct Key {
+        Stroke stroke;
         std::span<const PointF> points;
     };
     struct Call {
-        Kind kind = Kind::Layer;
-        Color color;
-        int pen = 0;
-        PenStyle style = PenStyle::Solid;
-        double radius = 0;
-        std::uint64_t layer = 0;
+        Stroke stroke;
         std::vector<PointF> points;
         std::size_t recordedEnd = 0;
         std::vector<int> tiles;

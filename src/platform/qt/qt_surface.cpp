@@ -323,7 +323,7 @@ QRect reach(QPointF a, QPointF b, int pen) {
 
 DrawCallLog::Key QtSurface::callKey(DrawCallLog::Kind kind, Color color, std::span<const PointF> points,
                                     double radius) const {
-    return DrawCallLog::Key{kind, color, m_penPixels, m_penStyle, radius, 0, points};
+    return DrawCallLog::Key{{kind, color, m_penPixels, m_penStyle, radius, 0}, points};
 }
 
 void QtSurface::paintedCall() {
@@ -472,14 +472,15 @@ void QtSurface::EndLayer() {
 bool QtSurface::DrawLayer(std::uint64_t key) {
     auto found = m_layers.find(key);
     if (found == m_layers.end() || m_layerKey) return false;
-    if (m_log.keep(DrawCallLog::Key{DrawCallLog::Kind::Layer, {}, 0, PenStyle::Solid, 0, key, {}})) return true;
+    const DrawCallLog::Key call{{DrawCallLog::Kind::Layer, {}, 0, PenStyle::Solid, 0, key}, {}};
+    if (m_log.keep(call)) return true;
     stopRepeating();
     endPainting();
     m_layerOnlyInEmptied = false;
     settleClear(key);
     // Only as a frame's first call: put over drawing, it could not be taken back pixel by pixel.
     if (m_log.count() == 0)
-        m_log.add(DrawCallLog::Key{DrawCallLog::Kind::Layer, {}, 0, PenStyle::Solid, 0, key, {}});
+        m_log.add(call);
     else
         m_log.spoil();
     const bool imageIsPlain = !m_layerInImage && std::none_of(m_drawn.begin(), m_drawn.end(), [](auto d) { return d; });

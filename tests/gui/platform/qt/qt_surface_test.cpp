@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -322,6 +323,26 @@ TEST(QtSurfaceFrames, AClearAfterALongPersistenceLeavesNothingOfIt) {
     EXPECT_TRUE(kept.image() == fresh.image());
 }
 
+// A plot-sized picture shown in a window of its own, as the main window shows the plot.
+struct ShownPlot {
+    ui::Form form{"Scope"};
+    ui::PictureBox picture{&form, "Plot"};
+    std::unique_ptr<PictureWidget> widget;
+    ShownPlot() {
+        picture.setGeometry(0, 0, 8175, 7575);
+        widget = std::make_unique<PictureWidget>(picture, nullptr);
+        widget->resize(545, 505);
+        widget->show();
+    }
+    QtSurface& surface() { return *widget->surface(); }
+    // The window's pixels against the surface's.
+    bool showsThePicture() {
+        const QImage shown = widget->screen()->grabWindow(widget->winId()).toImage();
+        return shown.copy(0, 0, 545, 505).convertToFormat(QImage::Format_RGB32) ==
+               surface().image().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
 // A moved trace repaints the strips it left and entered, not the picture; the window still shows
 // the whole picture.
 TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePicture) {
@@ -339,22 +360,13 @@ TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePictur
     for (const QRect& rect : changed) area += static_cast<long>(rect.width()) * rect.height();
     EXPECT_LT(area, 545L * 505 / 3);
 
-    ui::Form form("Scope");
-    ui::PictureBox picture(&form, "Plot");
-    picture.setGeometry(0, 0, 8175, 7575);
-    PictureWidget widget(picture, nullptr);
-    widget.resize(545, 505);
-    widget.show();
-    QtSurface& surface = *widget.surface();
+    ShownPlot plot;
+    QtSurface& surface = plot.surface();
     for (double y : {2000.0, 2600.0, 900.0}) {
         drawFrame(surface, {"frame", true, kPaper, 1, y});
         QCoreApplication::processEvents();
     }
-    const auto shownPicture = [&widget] {
-        const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
-        return shown.copy(0, 0, 545, 505).convertToFormat(QImage::Format_RGB32);
-    };
-    EXPECT_TRUE(shownPicture() == surface.image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(plot.showsThePicture());
 
     // A spectrum changes the picture from top to bottom: the window is given it in strips.
     surface.Clear(kPaper);
@@ -363,25 +375,20 @@ TEST(QtSurfaceFrames, OnlyTheChangedStripsAreRepaintedAndTheWindowShowsThePictur
     surface.Polyline({{0, 7500}, {2000, 100}, {2100, 7500}, {6000, 3000}, {8175, 7400}}, kInk);
     surface.Commit();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(shownPicture() == surface.image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(plot.showsThePicture());
 }
 
 // A frame that draws what the last one drew repaints nothing; one whose last call moved repaints
 // that call's strips, not the trace beneath it, and the window shows the picture.
 TEST(QtSurfaceFrames, AFrameLikeTheLastRepaintsOnlyWhereItDiffers) {
     test::guiTestApp();
-    ui::Form form("Scope");
-    ui::PictureBox picture(&form, "Plot");
-    picture.setGeometry(0, 0, 8175, 7575);
-    PictureWidget widget(picture, nullptr);
-    widget.resize(545, 505);
-    widget.show();
-    QtSurface& surface = *widget.surface();
+    ShownPlot plot;
+    QtSurface& surface = plot.surface();
     // What each Commit hands the window, as the widget does.
     QRegion changed;
     surface.setRepaint([&] {
         changed = surface.takeDamage();
-        widget.update(changed);
+        plot.widget->update(changed);
     });
     // 15 twips a pixel: the trace runs along row 133, the marker starts at row 333.
     const Frame first{"first", true, kPaper, 1, 2000, 5000};
@@ -394,9 +401,7 @@ TEST(QtSurfaceFrames, AFrameLikeTheLastRepaintsOnlyWhereItDiffers) {
     EXPECT_TRUE(changed.contains(QPoint(2, 400)));
     EXPECT_FALSE(changed.contains(QPoint(2, 133)));
     QCoreApplication::processEvents();
-    const QImage shown = widget.screen()->grabWindow(widget.winId()).toImage();
-    EXPECT_TRUE(shown.copy(0, 0, 545, 505).convertToFormat(QImage::Format_RGB32) ==
-                surface.image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(plot.showsThePicture());
 }
 
 // The picture is copied into the window's own image where the widget lies in it, and a widget
