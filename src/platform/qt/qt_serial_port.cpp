@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -158,9 +159,14 @@ bool QtSerialPort::Write(const std::vector<std::uint8_t>& bytes) {
 
 void QtSerialPort::DiscardInput() {
     if (!m_port.isOpen()) return;
-    // The driver's queue first, then whatever Qt and this port had already taken from it.
-    m_port.clear(QSerialPort::Input);
-    m_port.skip(m_port.bytesAvailable());
+    // The driver's queue first, then whatever Qt and this port had already taken from it. Flushed
+    // here rather than by QSerialPort::clear(), whose bookkeeping, with a skip of nothing, cost
+    // more than the flush itself before every frame. A device that went away fails the flush as
+    // Qt would report it: a lost port.
+    if (::tcflush(static_cast<int>(m_port.handle()), TCIFLUSH) != 0 &&
+        (errno == EIO || errno == EBADF || errno == ENXIO || errno == ENODEV))
+        failLater();
+    if (const qint64 held = m_port.bytesAvailable(); held > 0) m_port.skip(held);
     m_received.clear();
     m_head = 0;
 }
