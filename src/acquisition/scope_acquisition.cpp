@@ -244,6 +244,8 @@ bool ScopeAcquisition::pollPass() {
     if (m_loop.recordPending) {
         m_loop.recordPending = false;
         m_panel.UpdatePlot();
+        // Painted now; the pass at the top of this poll has just served the rest of the queue.
+        m_prog.Events.PaintPending();
     }
     const std::size_t blockBytes = 2 * static_cast<std::size_t>(m_prog.BlockLength);
     return m_prog.Link.ReadReplyAhead(kPositionWordBytes + blockBytes) >= 1;

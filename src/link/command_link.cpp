@@ -198,7 +198,7 @@ int CommandLink::ReadReplyAhead(std::size_t followingBytes) {
     // A handler served before the sleep may have sent frames of its own (a window that stops the
     // run and uses the link): their emptying took this reply, which then never comes.
     const std::uint64_t framesBefore = m_framesWritten;
-    sleepThroughReply(1 + followingBytes, 0, true);
+    sleepThroughReply(1 + followingBytes, 0, false);
     if (m_framesWritten != framesBefore) return 0;
     return ReadByte();
 }

@@ -79,8 +79,9 @@ public:
     int ReadReplyWithBlock(std::size_t blockBytes, const std::function<bool()>& cancelled = {});
     // The reply byte of a request whose reply, when not 0, goes on with `followingBytes` more (a
     // poll's: the position word and the record's first block). Once the bridge's hold-back is
-    // learned it sleeps through to the end of all of it first, serving the event queue before; a
-    // reply of 0 comes alone, and is read once that sleep is over.
+    // learned it sleeps through to the end of all of it first, serving the event queue before when
+    // it went unserved for long (the poll pass has just served it); a reply of 0 comes alone, and
+    // is read once that sleep is over.
     int ReadReplyAhead(std::size_t followingBytes);
     // Waits until the reply to the last frame is in whole: `replyBytes` in all, of which `taken`
     // were read already (a poll's reply byte and the position word before its first block).

@@ -17,6 +17,9 @@ public:
     // Blocks until an event arrives (serial data, input, a timer) or the time has passed, then runs
     // the pending events. Waits for the instrument call this so that they use no CPU.
     virtual void WaitForEvents(int maxMilliseconds) = 0;
+    // Paints what is waiting to be painted and runs nothing else: a frame drawn while the next
+    // bytes are on the wire reaches the window without a whole pass. No handler runs inside it.
+    virtual void PaintPending() {}
 };
 
 }  // namespace quarnix

@@ -40,6 +40,9 @@ public:
     // program is spinning (polling something that never changes) instead of waiting.
     void SetSpinLimit(int yields) { m_spinLimit = yields; }
 
+    // As if the program had been held up: the next yield that waits for a long-unserved queue runs.
+    void ForgetLastServe() { m_servedNs = -1; }
+
     int Yields() const { return m_yields; }
     int Waits() const { return m_waits; }
 

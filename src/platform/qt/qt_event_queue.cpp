@@ -18,6 +18,12 @@ void QtEventQueue::YieldIfUnservedFor(std::int64_t nanoseconds) {
     m_sincePass.start();
 }
 
+void QtEventQueue::PaintPending() {
+    // A widget's update() posts an update request to its window; delivered here, it paints and
+    // flushes as in a pass, without the dispatcher's polling and the other sources.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 void QtEventQueue::WaitForEvents(int maxMilliseconds) {
     if (maxMilliseconds <= 0) {
         Yield();

@@ -20,6 +20,7 @@ public:
     void Yield() override;
     void YieldIfUnservedFor(std::int64_t nanoseconds) override;
     void WaitForEvents(int maxMilliseconds) override;
+    void PaintPending() override;
 
     static constexpr qint64 kYieldGapMicroseconds = 200;
 

@@ -52,13 +52,14 @@ TEST_P(WindowDuringRunTest, CompensationLoadDuringARunStopsItAndTheLinkSurvives)
     run.runAndExpectTheLinkToSurvive();
 }
 
-// The window served while a poll's reply and the record behind it are on their way (the loop
-// paints the last record there): the stop and the window's frames take that reply.
+// The window served while a poll's reply and the record behind it are on their way (the queue went
+// unserved for long before): the stop and the window's frames take that reply.
 TEST(WindowDuringRunPollTest, CompensationLoadWhileAPollIsAnsweredStopsTheRunAndTheLinkSurvives) {
     CompensationDuringRun run;
     int polls = 0;
     run.rig.port.OnFrame = [&](const std::vector<std::uint8_t>& frame) {
         if (frame[0] != 23 || ++polls != 6) return;
+        run.rig.events.ForgetLastServe();
         run.rig.events.Post([&run] { run.openWindow(); });
     };
     run.runAndExpectTheLinkToSurvive();
