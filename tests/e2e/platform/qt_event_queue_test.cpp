@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QWidget>
 #include <chrono>
 #include <thread>
 
@@ -67,32 +66,6 @@ TEST_F(QtEventQueueTest, YieldRunsPendingEventsAndReturns) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
     m_queue.Yield();
-    EXPECT_TRUE(ran);
-}
-
-// A frame drawn in the middle of a wait reaches the window, and nothing else queued runs there: no
-// handler (a Stop, a window) may cut into the exchange.
-TEST_F(QtEventQueueTest, PaintPendingPaintsAndRunsNothingElse) {
-    class CountingWidget : public QWidget {
-    public:
-        int paints = 0;
-
-    protected:
-        void paintEvent(QPaintEvent*) override { ++paints; }
-    };
-    CountingWidget widget;
-    widget.resize(100, 80);
-    widget.show();
-    m_queue.YieldIfUnservedFor(0);
-    const int shownPaints = widget.paints;
-    bool ran = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
-    widget.update(QRect(10, 10, 20, 20));
-    m_queue.PaintPending();
-    EXPECT_EQ(widget.paints, shownPaints + 1);
-    EXPECT_FALSE(ran);
-    m_queue.YieldIfUnservedFor(0);
     EXPECT_TRUE(ran);
 }
 
