@@ -15,8 +15,10 @@ inline QApplication& QtTestApp() {
     static int argc = 1;
     static char name[] = "quarnix-test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit the input devices Qt made for a shown widget would be torn down
+    // after the application's statics they depend on, and the process would crash there.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 }  // namespace quarnix::test
