@@ -360,7 +360,7 @@ bool ScopeAcquisition::ReadRecord() {
         // its request.
         if (i == 0) {
             link.WaitForReply(kPollReplyBytes + kPositionWordBytes + static_cast<std::size_t>(blockBytes),
-                              kPollReplyBytes + kPositionWordBytes, stopped, true);
+                              kPollReplyBytes + kPositionWordBytes, stopped);
         } else {
             link.ReadReplyWithBlock(static_cast<std::size_t>(blockBytes), stopped);
         }

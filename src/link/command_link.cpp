@@ -187,7 +187,7 @@ int CommandLink::ReadReplyWithBlock(std::size_t blockBytes, const std::function<
     // Cut short, the reply byte is still taken when it came; not after a nested exchange, whose
     // frame emptied the buffer for its own reply.
     const std::uint64_t framesBefore = m_framesWritten;
-    const bool whole = WaitForReply(1 + blockBytes, 0, cancelled, false);
+    const bool whole = WaitForReply(1 + blockBytes, 0, cancelled);
     if (!whole && (m_framesWritten != framesBefore || !m_port.IsOpen() || m_port.BytesWaiting() == 0)) return 0;
     const std::vector<std::uint8_t> bytes = m_port.Read(1);
     return bytes.empty() ? 0 : bytes[0];
@@ -198,26 +198,25 @@ int CommandLink::ReadReplyAhead(std::size_t followingBytes) {
     // A handler served before the sleep may have sent frames of its own (a window that stops the
     // run and uses the link): their emptying took this reply, which then never comes.
     const std::uint64_t framesBefore = m_framesWritten;
-    sleepThroughReply(1 + followingBytes, 0, false);
+    sleepThroughReply(1 + followingBytes, 0);
     if (m_framesWritten != framesBefore) return 0;
     return ReadByte();
 }
 
-bool CommandLink::WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled,
-                               bool serveFirst) {
+bool CommandLink::WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled) {
     if (!m_port.IsOpen()) return false;
     // In already (slept through with its reply byte): nothing to wait for, nor to learn from.
     if (m_port.BytesBuffered() + taken >= replyBytes) return true;
     const std::uint64_t framesBefore = m_framesWritten;
     const std::optional<std::int64_t> frameNs = m_lastFrameNs;
-    const bool slept = sleepThroughReply(replyBytes, taken, serveFirst);
+    const bool slept = sleepThroughReply(replyBytes, taken);
     const bool whole = WaitForBytes(replyBytes - taken, cancelled);
     if (whole && !slept && frameNs && m_framesWritten == framesBefore)
         m_replyTail.observe(*frameNs, replyBytes, m_clock.NowNanoseconds());
     return whole;
 }
 
-bool CommandLink::sleepThroughReply(std::size_t bytes, std::size_t taken, bool serveFirst) {
+bool CommandLink::sleepThroughReply(std::size_t bytes, std::size_t taken) {
     // Only a reply still missing bytes: they are counted from the frame.
     if (!m_lastFrameNs || m_port.BytesBuffered() + taken >= bytes) return false;
     const std::optional<std::int64_t> end = m_replyTail.expectedEnd(*m_lastFrameNs, bytes);
@@ -227,14 +226,10 @@ bool CommandLink::sleepThroughReply(std::size_t bytes, std::size_t taken, bool s
     if (*end <= m_clock.NowNanoseconds()) return true;
     const ExchangeScope exchange(m_exchangeDepth);
     const std::uint64_t framesBefore = m_framesWritten;
-    // Served while the bytes are on the wire: a record's first block paints the previous record
-    // there; the later blocks come one after the other and serve it only when it went unserved for
-    // long. A handler's frame there has taken the reply; the wait then gives up at once.
-    if (serveFirst) {
-        m_events.Yield();
-    } else {
-        m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
-    }
+    // Served while the bytes are on the wire, when it went unserved for long: the poll pass serves
+    // it and paints the last record, and the blocks come one after the other. A handler's frame
+    // there has taken the reply; the wait then gives up at once.
+    m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
     if (m_framesWritten != framesBefore) return true;
     SleepUntil(m_clock, *end);
     return true;

@@ -85,11 +85,9 @@ public:
     int ReadReplyAhead(std::size_t followingBytes);
     // Waits until the reply to the last frame is in whole: `replyBytes` in all, of which `taken`
     // were read already (a poll's reply byte and the position word before its first block).
-    // Slept through to its end once the bridge's hold-back is known, as ReadReplyWithBlock does;
-    // with serveFirst the event queue is served before, while the bytes are on the wire (the
-    // previous record is painted there). False when cancelled or the link is lost first.
-    bool WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled,
-                      bool serveFirst);
+    // Slept through to its end once the bridge's hold-back is known, as ReadReplyWithBlock does.
+    // False when cancelled or the link is lost first.
+    bool WaitForReply(std::size_t replyBytes, std::size_t taken, const std::function<bool()>& cancelled);
     // DataLength bytes, or DataLength zero bytes when `stopped` returned true first (the scan was
     // stopped) or the link was lost. Empties the receive buffer afterwards.
     std::vector<std::uint8_t> ReadString(int DataLength, const std::function<bool()>& stopped = {});
@@ -132,7 +130,7 @@ private:
     std::size_t firstLook(std::size_t n);
     // Sleeps until the whole reply of `bytes` to the last frame is expected in, when that is known
     // and soon; false when the reply is to be waited for as it comes, and learned from.
-    bool sleepThroughReply(std::size_t bytes, std::size_t taken, bool serveFirst);
+    bool sleepThroughReply(std::size_t bytes, std::size_t taken);
 
     SerialPort& m_port;
     Clock& m_clock;

@@ -486,8 +486,8 @@ TEST_F(ScopeRunTest, StopWhileARecordIsOnTheWireEndsTheRunAndKeepsTheShownRecord
     rig().port.OnFrame = [&](const Bytes& frame) {
         if (frame[0] != 23 || ++polls != 3) return;
         for (int row = 1; row <= 800; ++row) before.push_back(prog().TraceData(row, 2));
-        // Pressed while the poll's reply and the first block are on their way (the window is
-        // served in that wait).
+        // Pressed as the poll goes out; it runs where the loop next serves the window, while the
+        // record's blocks are on their way.
         rig().events.Post([&] { panel().StopScan.Press(); });
     };
     panel().RunCont.Select();
