@@ -4,18 +4,22 @@
 // windows; for each it reports
 //   - records/s as the emulator counts them (records whose last block it sent), beside the
 //     program's own count of records read;
-//   - the link-limited rate: what those same records need on the wire at best (WireModel below);
+//   - the link-limited rate: what those same records need on the wire at best (wire_model.h);
 //     the ratio cannot exceed 1 unless the model is wrong;
 //   - the program's CPU time per record (all its threads; user and system), or for roll mode its
 //     share of a core.
 // Window boundaries are taken as the program sends an arm: every record before it has then been
 // read to its last block, so both counts are exact.
 //
-// Without --platform it runs itself once offscreen and, when an X display is there (DISPLAY set,
-// for example under xvfb-run -a), once on it (xcb), and prints both.
+// The same cases first run with a bare client (bare_client.h), which does the exchanges of a record
+// and nothing else: its ratio is what the emulator and the pseudo-terminal leave on this machine,
+// the most the program's ratio can reach.
+//
+// Without --platform it runs the bare client, then itself once offscreen and, when an X display is
+// there (DISPLAY set, for example under xvfb-run -a), once on it (xcb), and prints all three.
 //
 //   record_rate_bench [--seconds S (per window, default 4)] [--windows N (default 3)]
-//                     [--only TEXT (cases whose name contains it)] [--platform offscreen|xcb]
+//                     [--only TEXT (cases whose name contains it)] [--platform bare|offscreen|xcb]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_client.h"
 #include "bench_rig.h"
 #include "emulator/wire_pacer.h"
 #include "platform/qt/allocator_tuning.h"
@@ -36,6 +41,7 @@
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
 #include "program.h"
+#include "wire_model.h"
 
 namespace {
 
@@ -46,41 +52,6 @@ constexpr int kArmScope = 9;
 constexpr int kArmSpectrum = 37;
 constexpr int kPoll = 23;
 constexpr int kLastBlock = 36;
-
-// The fastest a client can move records over the emulated wire. The instrument takes a frame the
-// moment it arrives (the emulator models no outgoing UART time) and answers at once; its bytes take
-// 10 us each on the UART and reach the computer in the bridge's 62-byte packets, a full one as
-// soon as its last byte is in, a partial one when the latency timer (2 ms from its first byte) runs
-// out. Frames go at least 100 us apart. A record is: arm, whose ack comes while the instrument
-// samples; poll, once both the ack and the record are there, answered with the status, the
-// position word and the first block; then three block requests, each answered with an ack and a block.
-struct WireModel {
-    static constexpr double kByteSeconds = 10e-6;
-    static constexpr double kLatencySeconds = 2e-3;
-    static constexpr double kPacingSeconds = 100e-6;
-    static constexpr std::size_t kPacketBytes = 62;
-
-    // From the instrument's answer until its last byte is in the computer.
-    static double replySeconds(std::size_t n) {
-        if (n == 0) return 0;
-        const std::size_t full = n / kPacketBytes;
-        const double fullSeconds = static_cast<double>(full * kPacketBytes) * kByteSeconds;
-        if (n % kPacketBytes == 0) return fullSeconds;
-        // The rest is in long before the timer runs out (62 bytes take 620 us).
-        return fullSeconds + kLatencySeconds;
-    }
-    static double exchangeSeconds(std::size_t replyBytes) { return std::max(kPacingSeconds, replySeconds(replyBytes)); }
-    // Sampling of each record as the emulator tallies it: their sum, shortest and longest. When
-    // some are shorter and some longer than the arm's ack, the sum is a bound (`exact` false).
-    static double recordsSeconds(long long records, std::size_t blockBytes, double samplingSum, double shortest,
-                                 double longest, bool& exact) {
-        const double n = static_cast<double>(records);
-        const double ack = exchangeSeconds(1);
-        exact = shortest >= ack || longest <= ack;
-        const double sampling = std::max(samplingSum, n * ack);
-        return sampling + n * (exchangeSeconds(3 + blockBytes) + 3 * exchangeSeconds(1 + blockBytes));
-    }
-};
 
 // The model must be the emulator's wire: checked against its pacer for every reply length used.
 bool wireModelMatchesTheEmulator() {
@@ -117,13 +88,16 @@ struct Case {
     bool roll;
     int timeBaseIndex;
     bool spectrum;
+    // The sample clock's period the program sets for the time base (0: the base needs none); for
+    // the bare client, which sets the time base itself.
+    int samplePeriod;
 };
 
-const Case kCases[] = {{"5 us/div, time", false, 4, false},
-                       {"0.1 ms/div, time", false, 8, false},
-                       {"5 us/div, spectrum", false, 4, true},
-                       {"0.1 ms/div, spectrum", false, 8, true},
-                       {"roll 1000 S/s", true, 0, false}};
+const Case kCases[] = {{"5 us/div, time", false, 4, false, 0},
+                       {"0.1 ms/div, time", false, 8, false, 500},
+                       {"5 us/div, spectrum", false, 4, true, 0},
+                       {"0.1 ms/div, spectrum", false, 8, true, 500},
+                       {"roll 1000 S/s", true, 0, false, 0}};
 
 // What is read at a window boundary.
 struct Mark {
@@ -163,6 +137,27 @@ Spread spread(std::vector<double> values) {
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {median, values.front(), values.back()};
+}
+
+// A window of records as the emulator counted them, against the link-limited time of the same
+// records; false when none was sent.
+bool recordWindow(const WireTally& a, const WireTally& b, const ProcessSample& from, const ProcessSample& to,
+                  std::size_t blockBytes, WindowResult& w) {
+    w.records = b.records - a.records;
+    if (w.records <= 0) return false;
+    const double n = static_cast<double>(w.records);
+    const double wall = to.wall - from.wall;
+    w.rate = n / wall;
+    const double linkSeconds = WireModel::recordsSeconds(
+        w.records, blockBytes, 1e-9 * static_cast<double>(b.samplingNs - a.samplingNs),
+        1e-9 * static_cast<double>(b.shortestNs), 1e-9 * static_cast<double>(b.longestNs), w.exact);
+    w.linkRate = n / linkSeconds;
+    w.ratio = w.rate / w.linkRate;
+    w.corePercent = 100 * (to.cpu - from.cpu) / wall;
+    w.cpuMs = 1e3 * (to.cpu - from.cpu) / n;
+    w.userMs = 1e3 * (to.user - from.user) / n;
+    w.systemMs = 1e3 * (to.system - from.system) / n;
+    return true;
 }
 
 class CaseRunner {
@@ -281,21 +276,9 @@ private:
                 w.programRecords = b.programSamples - a.programSamples;
                 w.rate = static_cast<double>(w.records) / wall;
             } else {
-                w.records = b.wire.records - a.wire.records;
+                if (!recordWindow(a.wire, b.wire, a.process, b.process, blockBytes, w)) continue;
                 w.programRecords = b.programRecords - a.programRecords;
-                if (w.records <= 0) continue;
-                const double n = static_cast<double>(w.records);
-                w.rate = n / wall;
-                const double linkSeconds = WireModel::recordsSeconds(
-                    w.records, blockBytes, 1e-9 * static_cast<double>(b.wire.samplingNs - a.wire.samplingNs),
-                    1e-9 * static_cast<double>(b.wire.shortestNs), 1e-9 * static_cast<double>(b.wire.longestNs),
-                    w.exact);
-                w.linkRate = n / linkSeconds;
-                w.ratio = w.rate / w.linkRate;
-                w.cpuMs = 1e3 * cpu / n;
-                w.userMs = 1e3 * (b.process.user - a.process.user) / n;
-                w.systemMs = 1e3 * (b.process.system - a.process.system) / n;
-                w.pollsPerRecord = static_cast<double>(b.polls - a.polls) / n;
+                w.pollsPerRecord = static_cast<double>(b.polls - a.polls) / static_cast<double>(w.records);
             }
             windows.push_back(w);
         }
@@ -388,6 +371,48 @@ int runPlatform(const Options& options, int argc, char** argv) {
     return 0;
 }
 
+// The bare client on the record cases, each against a fresh emulator: the yardstick for the
+// program's ratio (and its CPU per record for the link's system calls alone).
+int runBare(const Options& options) {
+    for (const Case& c : kCases) {
+        if (c.roll || (!options.only.empty() && std::string(c.name).find(options.only) == std::string::npos)) continue;
+        EmulatorChild emulator({"--latency-ms", "2", "--precise"});
+        BareClient client(emulator.device());
+        if (!client.isOpen() || !client.selectTimeBase(c.timeBaseIndex, c.samplePeriod)) {
+            std::fprintf(stderr, "the bare client could not set up the emulator\n");
+            return 1;
+        }
+        // A first second finds how long a record samples (its trigger wait included): polled for at
+        // once, each record is answered as soon as it is ready.
+        const WireTally settled = emulator.tally().value_or(WireTally{});
+        if (!client.records(c.spectrum, 0, 1.0)) return 1;
+        const WireTally warmed = emulator.tally().value_or(WireTally{});
+        const long long warmRecords = std::max(1LL, warmed.records - settled.records);
+        const double sampling =
+            1e-9 * static_cast<double>(warmed.samplingNs - settled.samplingNs) / static_cast<double>(warmRecords);
+        std::vector<WindowResult> windows;
+        WireTally before = emulator.tally().value_or(WireTally{});
+        ProcessSample from = ProcessSample::now();
+        for (int i = 0; i < options.windows; ++i) {
+            const std::optional<BareClient::Run> run = client.records(c.spectrum, sampling, options.seconds);
+            const WireTally after = emulator.tally().value_or(WireTally{});
+            const ProcessSample to = ProcessSample::now();
+            if (!run) return 1;
+            WindowResult w;
+            if (recordWindow(before, after, from, to, BareClient::kBlockBytes, w)) {
+                w.programRecords = run->records;
+                w.pollsPerRecord = static_cast<double>(run->polls) / static_cast<double>(std::max(1LL, run->records));
+                windows.push_back(w);
+            }
+            before = after;
+            from = to;
+        }
+        print("bare", c, windows);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // Runs this bench again on one platform and waits for it.
 int runChild(int argc, char** argv, const char* platform) {
     std::vector<char*> args(argv, argv + argc);
@@ -424,6 +449,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (options.platform == "bare") return runBare(options);
     if (!options.platform.empty()) return runPlatform(options, argc, argv);
 
     if (!wireModelMatchesTheEmulator()) return 1;
@@ -431,7 +457,8 @@ int main(int argc, char** argv) {
     std::printf("load average %.1f on %ld processors; %d windows of %.1f s per case; emulator --precise\n",
                 loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds);
     std::fflush(stdout);
-    int status = runChild(argc, argv, "offscreen");
+    int status = runBare(options);
+    status = std::max(status, runChild(argc, argv, "offscreen"));
     if (std::getenv("DISPLAY")) {
         status = std::max(status, runChild(argc, argv, "xcb"));
     } else {
