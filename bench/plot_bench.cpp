@@ -1,13 +1,17 @@
 // UpdatePlot on the Qt drawing surface the window uses (QtSurface, 545 x 505 pixels at ratio 1) for
-// every display option: four traces of 801 points ("full record", both channels and both
-// references) as lines of width 1 and 3, as dots, with persistence, and the 512-bin spectrum and
-// the X/Y figure. A record arrives every 20 to 27 ms, so each option should stay well under 1 ms.
+// every display option, each frame with a new record: four traces of 801 points ("full record",
+// both channels and both references) as lines of width 1 and 3, as dots, with persistence, and the
+// 512-bin spectrum and the X/Y figure. A record arrives every 20 to 40 ms, so each option should
+// stay well under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <random>
+#include <vector>
 
 #include "platform/qt/qt_surface.h"
 #include "program.h"
@@ -32,6 +36,7 @@ using namespace quarnix;
 
 enum class Option { Lines, Bold, Dots, Persist, Spectrum, XY };
 
+// A display of four traces: x in each x column, the references' y fixed.
 void fillTestPattern(Program& prog) {
     for (int r = 1; r <= 2000; ++r) {
         for (int c = 1; c <= 7; c += 2) {
@@ -40,6 +45,39 @@ void fillTestPattern(Program& prog) {
         }
     }
 }
+
+// What a record brings: in the time displays both channels anew (their phase moves), in the
+// spectrum display one channel's 512 bins (a noise floor and a row of peaks), the channels in turn.
+// A bench of the same frame again would time only what the surface keeps of the last one.
+class Records {
+public:
+    explicit Records(bool spectrum) : m_spectrum(spectrum) {
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<double> noise(0, 2);
+        for (std::vector<double>& record : m_records) {
+            const double phase = noise(gen);
+            for (int r = 1; r <= 2000; ++r) {
+                const bool peak = r % 42 == 0 && r <= 512;
+                record.push_back(spectrum ? (peak ? 90.0 - r / 10.0 : 0) + noise(gen)
+                                          : 50 + 25 * std::sin(r * 0.05 + phase) + noise(gen));
+            }
+        }
+    }
+    void next(Program& prog) {
+        ++m_count;
+        const std::vector<double>& record = m_records[m_count % m_records.size()];
+        const int rows = m_spectrum ? 512 : 2000;
+        for (int channel = 1; channel <= 2; ++channel) {
+            if (m_spectrum && channel != 1 + m_count % 2) continue;
+            for (int r = 1; r <= rows; ++r) prog.TraceData(r, 2 * channel) = record[r - 1];
+        }
+    }
+
+private:
+    bool m_spectrum;
+    long m_count = 0;
+    std::array<std::vector<double>, 8> m_records;
+};
 
 void choose(MainPanel& mp, Option option) {
     mp.ShowFullRecord.setValue(1);
@@ -78,9 +116,14 @@ void BM_UpdatePlot(benchmark::State& state, Option option) {
     choose(mp, option);
     // The handlers above may have cleared or rescaled TraceData; the pattern goes in last.
     fillTestPattern(prog);
+    Records records(option == Option::Spectrum);
+    records.next(prog);
     mp.UpdatePlot();
     const long before = g_allocations;
-    for (auto _ : state) mp.UpdatePlot();
+    for (auto _ : state) {
+        records.next(prog);
+        mp.UpdatePlot();
+    }
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations()));
     mp.Plot_Display.AttachSurface(nullptr);
