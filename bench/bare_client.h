@@ -17,11 +17,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wire_model.h"
 
 namespace quarnix::bench {
+
+// Frames as a client sent them: command code and monotonic time in seconds.
+using FrameTimes = std::vector<std::pair<int, double>>;
 
 class BareClient {
 public:
@@ -49,6 +53,8 @@ public:
     BareClient& operator=(const BareClient&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    // From now on every frame sent is appended here (nullptr: no more).
+    void logFrames(FrameTimes* frames) { m_frames = frames; }
 
     // One exchange as the program's link makes it: paced, input emptied, frame, then n reply bytes.
     Bytes exchange(const Bytes& frame, std::size_t n) {
@@ -120,6 +126,7 @@ private:
         tcflush(m_fd, TCIFLUSH);
         if (::write(m_fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) m_failed = true;
         m_lastFrameNs = nowNs();
+        if (m_frames) m_frames->push_back({frame[0], 1e-9 * static_cast<double>(m_lastFrameNs)});
     }
     Bytes read(std::size_t n) {
         Bytes out(n);
@@ -139,6 +146,7 @@ private:
     std::int64_t m_lastFrameNs = 0;
     bool m_failed = false;
     std::uint8_t m_channel = 1;
+    FrameTimes* m_frames = nullptr;
 };
 
 }  // namespace quarnix::bench

@@ -139,6 +139,37 @@ Spread spread(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
+// A client's own share of each exchange: from the moment the reply was complete on the wire (by
+// the model) to its next frame, median over the run, by the frame answered. After an arm the
+// record's sampling time counts as wire time (a trigger wait shows as slack).
+void printReplySlack(const char* platform, const char* caseName, const FrameTimes& frameTimes, std::size_t blockBytes,
+                     double sampling) {
+    std::map<int, std::vector<double>> slack;
+    for (std::size_t i = 0; i + 1 < frameTimes.size(); ++i) {
+        const int code = frameTimes[i].first;
+        double wire = 0;
+        if (code == kArmScope || code == kArmSpectrum) {
+            wire = std::max(WireModel::exchangeSeconds(1), sampling);
+        } else if (code == kPoll) {
+            wire = WireModel::exchangeSeconds(3 + blockBytes);
+        } else if (code >= kLastBlock - 2 && code <= kLastBlock) {
+            wire = WireModel::exchangeSeconds(1 + blockBytes);
+        } else {
+            continue;
+        }
+        slack[code].push_back(frameTimes[i + 1].second - frameTimes[i].second - wire);
+    }
+    if (slack.empty()) return;
+    std::printf("%-9s %-21s slack after each reply, ms (median):", platform, caseName);
+    double total = 0;
+    for (auto& [code, values] : slack) {
+        const double median = spread(values).median;
+        total += median;
+        std::printf("  %d: %.3f", code, 1e3 * median);
+    }
+    std::printf("  sum %.3f\n", 1e3 * total);
+}
+
 // A window of records as the emulator counted them, against the link-limited time of the same
 // records; false when none was sent.
 bool recordWindow(const WireTally& a, const WireTally& b, const ProcessSample& from, const ProcessSample& to,
@@ -227,37 +258,10 @@ private:
     }
 
 public:
-    // The program's own share of each exchange: from the moment the reply was complete on the wire
-    // (by the model) to its next frame, median over the run, by the frame answered. After an arm the
-    // record's nominal sampling time counts as wire time (a trigger wait shows as slack).
     void printSlack(const char* platform) const {
-        const std::size_t blockBytes = 2 * static_cast<std::size_t>(m_prog.BlockLength);
         const int samples = m_case.spectrum ? 8 * m_prog.BlockLength : m_prog.RecordPoints;
-        const double sampling = samples * m_prog.SecondsPerSample;
-        std::map<int, std::vector<double>> slack;
-        for (std::size_t i = 0; i + 1 < m_frameTimes.size(); ++i) {
-            const int code = m_frameTimes[i].first;
-            double wire = 0;
-            if (code == kArmScope || code == kArmSpectrum) {
-                wire = std::max(WireModel::exchangeSeconds(1), sampling);
-            } else if (code == kPoll) {
-                wire = WireModel::exchangeSeconds(3 + blockBytes);
-            } else if (code >= kLastBlock - 2 && code <= kLastBlock) {
-                wire = WireModel::exchangeSeconds(1 + blockBytes);
-            } else {
-                continue;
-            }
-            slack[code].push_back(m_frameTimes[i + 1].second - m_frameTimes[i].second - wire);
-        }
-        if (slack.empty()) return;
-        std::printf("%-9s %-21s program's slack after each reply, ms (median):", platform, m_case.name);
-        double total = 0;
-        for (auto& [code, values] : slack) {
-            const double median = spread(values).median;
-            total += median;
-            std::printf("  %d: %.3f", code, 1e3 * median);
-        }
-        std::printf("  sum %.3f\n", 1e3 * total);
+        printReplySlack(platform, m_case.name, m_frameTimes, 2 * static_cast<std::size_t>(m_prog.BlockLength),
+                        samples * m_prog.SecondsPerSample);
     }
 
 private:
@@ -292,7 +296,7 @@ private:
     Case m_case{};
     bool m_markWanted = false;
     std::vector<Mark> m_marks;
-    std::vector<std::pair<int, double>> m_frameTimes;
+    FrameTimes m_frameTimes;
 };
 
 template <typename Field>
@@ -391,6 +395,8 @@ int runBare(const Options& options) {
         const double sampling =
             1e-9 * static_cast<double>(warmed.samplingNs - settled.samplingNs) / static_cast<double>(warmRecords);
         std::vector<WindowResult> windows;
+        FrameTimes frameTimes;
+        client.logFrames(&frameTimes);
         WireTally before = emulator.tally().value_or(WireTally{});
         ProcessSample from = ProcessSample::now();
         for (int i = 0; i < options.windows; ++i) {
@@ -408,6 +414,7 @@ int runBare(const Options& options) {
             from = to;
         }
         print("bare", c, windows);
+        printReplySlack("bare", c.name, frameTimes, BareClient::kBlockBytes, sampling);
         std::fflush(stdout);
     }
     return 0;
