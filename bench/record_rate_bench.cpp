@@ -20,6 +20,7 @@
 //
 //   record_rate_bench [--seconds S (per window, default 4)] [--windows N (default 3)]
 //                     [--only TEXT (cases whose name contains it)] [--platform bare|offscreen|xcb]
+//                     [--scale F (the windows' scale factor, default 1; 2 needs a screen of 2560x2048)]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,8 @@ struct Options {
     int windows = 3;
     std::string only;
     std::string platform;
+    // The windows' scale (QT_SCALE_FACTOR): 2 shows what a HiDPI screen costs.
+    std::string scale = "1";
 };
 
 struct Case {
@@ -343,6 +346,7 @@ void print(const char* platform, const Case& c, const std::vector<WindowResult>&
 
 int runPlatform(const Options& options, int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", options.platform.c_str());
+    qputenv("QT_SCALE_FACTOR", options.scale.c_str());
     // As the program runs.
     quarnix::KeepFrameBuffersOnTheHeap();
     QApplication qtApp(argc, argv);
@@ -447,6 +451,8 @@ int main(int argc, char** argv) {
             options.seconds = std::atof(argv[i + 1]);
         } else if (name == "--windows") {
             options.windows = std::max(1, std::atoi(argv[i + 1]));
+        } else if (name == "--scale") {
+            options.scale = argv[i + 1];
         } else if (name == "--only") {
             options.only = argv[i + 1];
         } else if (name == "--platform") {
@@ -461,8 +467,10 @@ int main(int argc, char** argv) {
 
     if (!wireModelMatchesTheEmulator()) return 1;
     // The emulator delivers with --precise: late replies would count against the program.
-    std::printf("load average %.1f on %ld processors; %d windows of %.1f s per case; emulator --precise\n",
-                loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds);
+    std::printf(
+        "load average %.1f on %ld processors; %d windows of %.1f s per case; windows at scale %s; emulator "
+        "--precise\n",
+        loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds, options.scale.c_str());
     std::fflush(stdout);
     int status = runBare(options);
     status = std::max(status, runChild(argc, argv, "offscreen"));
