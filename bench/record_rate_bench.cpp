@@ -472,7 +472,9 @@ int main(int argc, char** argv) {
         "--precise\n",
         loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds, options.scale.c_str());
     std::fflush(stdout);
-    int status = runBare(options);
+    // Each in a process of its own: the bare client tightens its timer slack, which children
+    // forked after it would inherit (the program tightens only its own thread's).
+    int status = runChild(argc, argv, "bare");
     status = std::max(status, runChild(argc, argv, "offscreen"));
     if (std::getenv("DISPLAY")) {
         status = std::max(status, runChild(argc, argv, "xcb"));
