@@ -61,7 +61,7 @@ public:
     // One exchange as the program's link makes it: paced, input emptied, frame, then n reply bytes.
     Bytes exchange(const Bytes& frame, std::size_t n) {
         send(frame);
-        sleepUntil(m_lastFrameNs + static_cast<std::int64_t>(WireModel::replySeconds(n) * 1e9) - kWakeEarlyNs);
+        sleepThroughReply(n);
         return read(n);
     }
 
@@ -95,8 +95,7 @@ public:
             do {
                 ++run.polls;
                 send({23, kBlockWords});
-                sleepUntil(m_lastFrameNs + static_cast<std::int64_t>(WireModel::replySeconds(3 + kBlockBytes) * 1e9) -
-                           kWakeEarlyNs);
+                sleepThroughReply(3 + kBlockBytes);
                 status = read(1);
             } while (!status.empty() && status[0] == 0);
             if (status.empty() || read(2 + kBlockBytes).size() != 2 + kBlockBytes) return std::nullopt;
@@ -122,6 +121,10 @@ private:
         const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
+    }
+    // Until just before the wire model has the last frame's reply of n bytes in.
+    void sleepThroughReply(std::size_t n) const {
+        sleepUntil(m_lastFrameNs + static_cast<std::int64_t>(WireModel::replySeconds(n) * 1e9) - kWakeEarlyNs);
     }
     void send(const Bytes& frame) {
         if (m_lastFrameNs) sleepUntil(m_lastFrameNs + static_cast<std::int64_t>(WireModel::kPacingSeconds * 1e9));
