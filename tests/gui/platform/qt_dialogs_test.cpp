@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "support/memory_settings.h"
 #include "support/qt/qt_test_app.h"
@@ -17,17 +21,44 @@ namespace quarnix {
 namespace {
 
 // Acts on the next modal dialog of type T as soon as it is shown (the dialog runs its own loop).
+// A dialog still open a few seconds after the act is rejected and the test fails, so a dialog that
+// ignored its answer ends the test instead of hanging it.
 template <typename T>
 void whenShown(std::function<void(T&)> act) {
+    struct State {
+        bool acted = false;
+        QPointer<T> dialog;
+        QDeadlineTimer deadline;
+    };
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    auto state = std::make_shared<State>();
+    QObject::connect(poll, &QTimer::timeout, [poll, act, state] {
+        auto* shown = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!state->acted) {
+            if (!shown) return;
+            state->acted = true;
+            state->dialog = shown;
+            state->deadline = QDeadlineTimer(5000);
+            act(*shown);
+        } else if (!state->dialog || shown != state->dialog) {
             poll->stop();
             poll->deleteLater();
-            act(*dialog);
+        } else if (state->deadline.hasExpired()) {
+            ADD_FAILURE() << "the dialog was still open after its answer";
+            shown->reject();
         }
     });
     poll->start(5);
+}
+
+// Types the file name as a user would. selectFile() leaves the name field alone while it has the
+// focus and selects only what the folder model has already loaded in the background, so an
+// accept right after it can find nothing chosen and keep the dialog open.
+void chooseFile(QFileDialog& dialog, const QString& path) {
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
 }
 
 class QtDialogsTest : public ::testing::Test {
@@ -113,8 +144,7 @@ TEST_F(QtDialogsTest, FileDialogsSelectTheFilterAndReportItOneBased) {
     whenShown<QFileDialog>([&](QFileDialog& dialog) {
         shownFilter = dialog.selectedNameFilter();
         dialog.selectNameFilter(dialog.nameFilters().value(1));
-        dialog.selectFile(existing);
-        QMetaObject::invokeMethod(&dialog, "accept");
+        chooseFile(dialog, existing);
     });
     const auto opened = m_dialogs.OpenFile("Load Setup", filter, 1, "");
     ASSERT_TRUE(opened.has_value());
@@ -127,8 +157,7 @@ TEST_F(QtDialogsTest, FileDialogsSelectTheFilterAndReportItOneBased) {
     whenShown<QFileDialog>([&](QFileDialog& dialog) {
         shownFilter = dialog.selectedNameFilter();
         confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
-        dialog.selectFile(existing);
-        QMetaObject::invokeMethod(&dialog, "accept");
+        chooseFile(dialog, existing);
     });
     const auto saved = m_dialogs.SaveFile("Export Data", filter, 2, "");
     ASSERT_TRUE(saved.has_value());
@@ -157,8 +186,7 @@ TEST_F(QtDialogsTest, FileDialogsStartInTheFolderLastUsedForTheirKind) {
         whenShown<QFileDialog>([&](QFileDialog& dialog) {
             shownIn = dialog.directory().absolutePath();
             if (file.isEmpty()) return dialog.reject();
-            dialog.selectFile(file);
-            QMetaObject::invokeMethod(&dialog, "accept");
+            chooseFile(dialog, file);
         });
         save ? d.SaveFile("", filter, 1, "") : d.OpenFile("", filter, 1, "");
         return shownIn.toStdString();
