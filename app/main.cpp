@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/qt/allocator_tuning.h"
+#include "platform/qt/capture_command.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/demo_instrument.h"
 #include "platform/qt/qt_application.h"
@@ -29,6 +31,8 @@ quarnix::CommandLine readCommandLine(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     using quarnix::CommandLine;
+    // A scripted capture needs no display: it never creates the GUI application.
+    if (argc > 1 && std::strcmp(argv[1], "capture") == 0) return quarnix::RunCaptureCommand(argc, argv);
     const CommandLine line = readCommandLine(argc, argv);
     if (line.action != CommandLine::Action::Run) {
         print(line.action == CommandLine::Action::Error ? stderr : stdout, line.text);

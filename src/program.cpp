@@ -9,7 +9,8 @@ Program::Program(const Platform& platform)
       SystemClock(platform.clock),
       Events(platform.events),
       Dlg(platform.dialogs),
-      Pictures(platform.pictures) {
+      Pictures(platform.pictures),
+      Archives(platform.archives) {
     for (ui::Form* form : Forms()) form->setEventQueue(&Events);
     Measurements.ConnectMainPanel();
     DMM_Display.ConnectMainPanel();

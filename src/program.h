@@ -17,6 +17,7 @@
 #include "link/command_link.h"
 #include "link/connection_doctor.h"
 #include "link/startup_screen.h"
+#include "platform/archive_writer.h"
 #include "platform/clock.h"
 #include "platform/device_finder.h"
 #include "platform/dialogs.h"
@@ -41,6 +42,8 @@ struct Platform {
     Dialogs& dialogs;
     // Pictures of the plot; without one, Export Picture reports that it could not save.
     PictureEncoder* pictures = nullptr;
+    // Zip archives for sigrok sessions; without one, exporting a session reports that it could not save.
+    ArchiveWriter* archives = nullptr;
 };
 
 // The whole program: the shared instrument state every window sees, the ports, the command
@@ -63,6 +66,7 @@ public:
     EventQueue& Events;
     Dialogs& Dlg;
     PictureEncoder* Pictures;
+    ArchiveWriter* Archives;
 
     // Connection and firmware state, fixed by start-up.
     int ComPortNo = -1;

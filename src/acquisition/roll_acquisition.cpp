@@ -76,13 +76,16 @@ void RollAcquisition::LogToFile_Click() {
     m_prog.LogFileName = name;
 }
 
+RollAcquisition::LogPoint RollAcquisition::logPoint(std::int64_t counter, double adc1_val, double adc2_val) const {
+    return {m_logBaseSeconds + static_cast<double>(counter - m_logBaseCounter) * m_logSecondsPerSample,
+            (adc1_val - (100 - m_panel.GetGndPos(1))) * VoltsPerUnit(m_prog, 1),
+            (adc2_val - (100 - m_panel.GetGndPos(2))) * VoltsPerUnit(m_prog, 2)};
+}
+
 void RollAcquisition::LogDataToFile(std::int64_t SampleCounter, double adc1_val, double adc2_val) {
     if (!m_log.IsOpen()) return;
-    const double seconds =
-        m_logBaseSeconds + static_cast<double>(SampleCounter - m_logBaseCounter) * m_logSecondsPerSample;
-    const double ch1 = (adc1_val - (100 - m_panel.GetGndPos(1))) * VoltsPerUnit(m_prog, 1);
-    const double ch2 = (adc2_val - (100 - m_panel.GetGndPos(2))) * VoltsPerUnit(m_prog, 2);
-    if (!m_log.Append(seconds, ch1, ch2)) logFailed();
+    const LogPoint point = logPoint(SampleCounter, adc1_val, adc2_val);
+    if (!m_log.Append(point.seconds, point.ch1Volts, point.ch2Volts)) logFailed();
 }
 
 void RollAcquisition::logFailed() {
@@ -256,7 +259,11 @@ void RollAcquisition::takeSample(double a, double b) {
     m_prog.ChannelOverRange[1] = m_limits[1].Take(a, R);
     m_prog.ChannelOverRange[2] = m_limits[2].Take(b, R);
     if (m_panel.LogToFile.Checked()) LogDataToFile(SampleCounter, trace(R, ch1), trace(R, ch2));
-    ++SampleCounter;
+    const std::int64_t taken = SampleCounter++;
+    if (SampleTaken) {
+        const LogPoint point = logPoint(taken, trace(R, ch1), trace(R, ch2));
+        SampleTaken(point.seconds, point.ch1Volts, point.ch2Volts);
+    }
 }
 
 void RollAcquisition::overrun() {

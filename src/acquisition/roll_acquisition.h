@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "acquisition/live_log.h"
@@ -31,6 +32,10 @@ public:
     // Closes the live log if one is open (program exit).
     void CloseLiveLog() { m_log.Close(); }
     bool LiveLogOpen() const { return m_log.IsOpen(); }
+
+    // Told of every sample as the log would write it (seconds since Run, volts); the scripted
+    // capture takes the stream from here. May stop the run.
+    std::function<void(double seconds, double ch1Volts, double ch2Volts)> SampleTaken;
 
     // Samples received since Run; the log's time base.
     std::int64_t SampleCounter = 0;
@@ -69,6 +74,11 @@ private:
     double streamIntervalSeconds() const;
     void noteProgress();
     void logFailed();
+    struct LogPoint {
+        double seconds, ch1Volts, ch2Volts;
+    };
+    // A sample in the log's terms: its time and both channels from display units to volts.
+    LogPoint logPoint(std::int64_t counter, double adc1_val, double adc2_val) const;
 
     Program& m_prog;
     MainPanel& m_panel;

@@ -484,6 +484,7 @@ void ScopeAcquisition::finishRecord() {
     }
     const bool moreToAverage = s.recordsAveraged > count;
     const bool secondChannelDue = p.ShowChan[2].Checked() && spectrumOn() && s.spectrumChannel == 2;
+    if (RecordFinished && !secondChannelDue) RecordFinished();
     if (!moreToAverage && !secondChannelDue && !p.RunCont.Value()) p.ScanRunning = false;
 }
 

@@ -49,6 +49,10 @@ public:
     // Records in the running average since it was last cleared; AcqCount shows it.
     int AcquisitionCount() const { return m_acquisitionCount; }
 
+    // Told of every record as it stands in TraceData once taken (a spectrum after its last shown
+    // channel); the scripted capture collects them. May stop the run.
+    std::function<void()> RecordFinished;
+
     // The next finished record must be drawn at once.
     bool RedrawPending = false;
     // Records completed since the last frame-rate tick.

@@ -269,6 +269,7 @@ public:
     ui::MenuItem* MenuSaveSetup = nullptr;
     ui::MenuItem* MenuExportData = nullptr;
     ui::MenuItem* MenuExportPicture = nullptr;
+    ui::MenuItem* MenuExportSigrok = nullptr;
     ui::MenuItem* MenuExit = nullptr;
     ui::MenuItem* MenuMeasurements = nullptr;
     ui::MenuItem* MenuSpectrumAnalysis = nullptr;

@@ -2,6 +2,7 @@
 #include "files/csv_export.h"
 #include "files/picture_export.h"
 #include "files/setup_file.h"
+#include "files/sigrok_export.h"
 #include "program.h"
 
 namespace quarnix {
@@ -13,6 +14,7 @@ void MainPanel::buildMenus() {
     file.AddSeparator();
     MenuExportData = &file.Add("Export Data", "Ctrl+E");
     MenuExportPicture = &file.Add("Export Picture");
+    MenuExportSigrok = &file.Add("Export sigrok Session...");
     file.AddSeparator();
     MenuExit = &file.Add("Exit");
 
@@ -46,6 +48,7 @@ void MainPanel::buildMenus() {
     MenuSaveSetup->Click = [this] { SetupFile(m_prog).MenuSaveSetup_Click(); };
     MenuExportData->Click = [this] { CsvExport(m_prog).menuExportData_Click(); };
     MenuExportPicture->Click = [this] { PictureExport(m_prog).menuExportPicture_Click(); };
+    MenuExportSigrok->Click = [this] { SigrokExport(m_prog).menuExportSigrok_Click(); };
     MenuExit->Click = [this] { MenuExit_Click(); };
     OnQueryUnload = [this](bool& cancel, ui::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
     OnUnload = [this](bool&) { Form_Unload(); };

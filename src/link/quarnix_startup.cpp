@@ -107,7 +107,7 @@ std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
 void Quarnix_Startup::FindInstrument() {
     setStatus("Looking for scope...");
     std::optional<SerialDevice> device = probeFoundDevices();
-    if (!device) device = probeManualPort();
+    if (!device && m_noneFound == NoneFound::AskForPort) device = probeManualPort();
     if (!device) {
         setNoInstrument(true);
     } else if (!connect(*device, false)) {

@@ -24,7 +24,12 @@ public:
 
     enum class ProbeOutcome { Answered, Silent, CannotOpen, Skipped };
 
-    explicit Quarnix_Startup(Program& prog) : m_prog(prog) {}
+    // Where no device answers: ask the user for a port number, or (a run without a window) go on
+    // without an instrument.
+    enum class NoneFound { AskForPort, GoOn };
+
+    explicit Quarnix_Startup(Program& prog, NoneFound noneFound = NoneFound::AskForPort)
+        : m_prog(prog), m_noneFound(noneFound) {}
 
     // The entry procedure: runs everything up to the shown main window.
     void Main();
@@ -58,6 +63,7 @@ private:
     void noteOpenFailure(const SerialDevice& device);
 
     Program& m_prog;
+    NoneFound m_noneFound;
     bool m_lastProbeOpened = false;
 };
 

@@ -60,7 +60,8 @@ public:
     }
 
     Program& startUp() {
-        m_prog = std::make_unique<Program>(Platform{port, devices, settings, clock, events, dialogs});
+        m_prog =
+            std::make_unique<Program>(Platform{port, devices, settings, clock, events, dialogs, nullptr, archives});
         Quarnix_Startup(*m_prog).Main();
         return *m_prog;
     }
@@ -72,6 +73,8 @@ public:
     MemorySettings settings;
     FakeDeviceFinder devices;
     InstrumentPort port;
+    // Set before startUp for a program that writes sigrok sessions.
+    ArchiveWriter* archives = nullptr;
 
 private:
     std::unique_ptr<Program> m_prog;

@@ -6,7 +6,9 @@ namespace quarnix {
 
 CommandLine ParseCommandLine(const QStringList& arguments, const QString& version) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The program for the Quarnix II two-channel USB oscilloscope."));
+    parser.setApplicationDescription(
+        QStringLiteral("The program for the Quarnix II two-channel USB oscilloscope.\n"
+                       "Scripted captures without a window: quarnix capture --help"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption device(QStringLiteral("device"),
