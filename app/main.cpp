@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/diagnostic_actions.h"
 #include "platform/qt/allocator_tuning.h"
 #include "platform/qt/capture_command.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/demo_instrument.h"
+#include "platform/qt/diagnose_command.h"
 #include "platform/qt/qt_application.h"
 #include "program.h"
 
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
     using quarnix::CommandLine;
     // A scripted capture needs no display: it never creates the GUI application.
     if (argc > 1 && std::strcmp(argv[1], "capture") == 0) return quarnix::RunCaptureCommand(argc, argv);
+    // So does a diagnostic report, which a user may be asked for from a machine without one.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--diagnose") == 0) return quarnix::RunDiagnoseCommand(argc, argv);
     const CommandLine line = readCommandLine(argc, argv);
     if (line.action != CommandLine::Action::Run) {
         print(line.action == CommandLine::Action::Error ? stderr : stdout, line.text);
@@ -61,6 +66,11 @@ int main(int argc, char** argv) {
         qputenv("QUARNIX_DEVICE", demo.Device().toLocal8Bit());
     }
     quarnix::QtApplication program;
+    if (!line.recordWire.isEmpty() &&
+        !quarnix::DiagnosticActions(program.program()).StartRecording(line.recordWire.toStdString())) {
+        print(stderr, QStringLiteral("quarnix: cannot write the wire recording %1\n").arg(line.recordWire));
+        return 1;
+    }
     if (line.demo) program.program().MainPanel.setCaption(quarnix::QtApplication::kDemoTitle);
     return program.Run();
 }

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "emulator/control_command.h"
 #include "emulator/options.h"
 #include "emulator/pty_server.h"
+#include "emulator/replay_server.h"
+#include "emulator/wire_replay.h"
 
 namespace {
 
@@ -101,24 +105,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    OptionsResult parsed = parseOptions(arguments);
-    if (!parsed.options) {
-        std::cerr << "quarnix-emulator: " << parsed.error << "\n" << usageText();
-        return 2;
-    }
-    EmulatorOptions& options = *parsed.options;
-    if (options.help) {
-        std::cout << usageText();
-        return 0;
-    }
-    Instrument instrument(options.instrument);
-    if (!instrument.setupError().empty()) {
-        std::cerr << "quarnix-emulator: " << instrument.setupError() << "\n";
-        return 1;
-    }
-    // Block the stop signals; the server lets them in only while it waits, so none is lost.
+// Blocks the stop signals; the servers let them in only while they wait, so none is lost.
+void blockStopSignals() {
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -133,6 +121,46 @@ int main(int argc, char** argv) {
     reportAction.sa_handler = requestReport;
     sigaction(SIGUSR1, &reportAction, nullptr);
     signal(SIGPIPE, SIG_IGN);
+}
+
+// Plays a wire recording instead of emulating an instrument.
+int replay(const EmulatorOptions& options) {
+    std::ifstream in(options.replayPath, std::ios::binary);
+    if (!in) {
+        std::cerr << "quarnix-emulator: cannot read the recording " << options.replayPath << "\n";
+        return 1;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    WireReplay recording;
+    std::string error;
+    if (!recording.load(text, error)) {
+        std::cerr << "quarnix-emulator: " << options.replayPath << ": " << error << "\n";
+        return 1;
+    }
+    recording.setFast(options.replayFast);
+    blockStopSignals();
+    return serveReplay(recording, options.linkPath, g_stopRequested);
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    OptionsResult parsed = parseOptions(arguments);
+    if (!parsed.options) {
+        std::cerr << "quarnix-emulator: " << parsed.error << "\n" << usageText();
+        return 2;
+    }
+    EmulatorOptions& options = *parsed.options;
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (!options.replayPath.empty()) return replay(options);
+    Instrument instrument(options.instrument);
+    if (!instrument.setupError().empty()) {
+        std::cerr << "quarnix-emulator: " << instrument.setupError() << "\n";
+        return 1;
+    }
+    blockStopSignals();
 
     PtyServer server(instrument, options.timing);
     if (options.precise) server.setSpin(kPreciseSpinNs);

@@ -55,7 +55,7 @@ bool parseFault(const std::string& text, FaultConfig& faults) {
 
 bool takesValue(const std::string& name) {
     for (const char* known : {"--firmware", "--ch1", "--ch2", "--probe1", "--probe2", "--probe-comp", "--seed",
-                              "--eeprom", "--noise", "--latency-ms", "--fault", "--link", "--control"}) {
+                              "--eeprom", "--noise", "--latency-ms", "--fault", "--link", "--control", "--replay"}) {
         if (name == known) return true;
     }
     return false;
@@ -114,6 +114,10 @@ std::string applyOption(const std::string& name, const std::string& value, Emula
         options.controlPath = value;
         return "";
     }
+    if (name == "--replay") {
+        options.replayPath = value;
+        return "";
+    }
     return "unknown option '" + name + "'";
 }
 
@@ -132,6 +136,8 @@ OptionsResult parseOptions(const std::vector<std::string>& arguments) {
             noPacing = true;
         } else if (arg == "--precise") {
             options.precise = true;
+        } else if (arg == "--replay-fast") {
+            options.replayFast = true;
         } else if (arg.rfind("--", 0) == 0) {
             std::string name = arg;
             std::string value;
@@ -162,6 +168,7 @@ const char* usageText() {
            "[--noise CODES]\n"
            "                        [--latency-ms MS] [--no-pacing] [--precise] [--fault KIND=N] [--link PATH] "
            "[--control PATH] [--help]\n"
+           "       quarnix-emulator --replay FILE [--replay-fast] [--link PATH]\n"
            "SOURCE := sine:FREQ:VPP[:OFFSET] | square:FREQ:VPP[:OFFSET[:DUTY]] | triangle:FREQ:VPP[:OFFSET]\n"
            "        | dc:VOLTS | noise:VRMS | cal | SOURCE+SOURCE        (FREQ takes k and M suffixes, DUTY in %)\n"
            "        | open                                               (nothing attached: the input floats)\n"
@@ -178,6 +185,10 @@ const char* usageText() {
            "                                          --link symlink moves there and the new path is printed\n"
            "                  set ch1|ch2 SOURCE      attaches another signal to an input\n"
            "                  set probe1|probe2 1|10  another probe on an input\n"
+           "--replay FILE   plays the instrument's side of a wire recording (quarnix --record-wire FILE):\n"
+           "                replies as recorded, at the recorded times after the host's bytes (at once with\n"
+           "                --replay-fast); where the host first departs from the recording is told on\n"
+           "                standard error (its byte offset, the byte expected and the byte it sent)\n"
            "Defaults: --firmware 1.7 --ch1 sine:1k:2 --ch2 cal --probe1 1 --probe2 1 --seed 1 --noise 0.3 "
            "--latency-ms 2\n"
            "SIGUSR1 prints one line: records sent, their sampling time (the extremes since the last line) and roll "

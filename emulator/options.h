@@ -17,6 +17,10 @@ struct EmulatorOptions {
     std::string controlPath;
     // Deliveries on the clock to the microsecond instead of the scheduler's wake-up (a busy wait).
     bool precise = false;
+    // Plays the instrument's side of this wire recording instead of emulating one.
+    std::string replayPath;
+    // Replies as soon as the host has written what precedes them, not at their recorded times.
+    bool replayFast = false;
     bool help = false;
 };
 

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,21 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "emulator/pseudo_terminal.h"
+
 namespace quarnix::emulator {
 namespace {
 
 std::int64_t steadyNs() {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool makeRaw(int fd) {
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0) return false;
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B1000000);
-    cfsetospeed(&tio, B1000000);
-    return tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 }  // namespace
@@ -55,22 +47,11 @@ void PtyServer::watch(std::function<int()> fd, std::function<void()> onReadable)
 }
 
 bool PtyServer::open(std::string& error) {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-        error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-        return false;
-    }
-    const char* name = ptsname(m_master);
-    if (name == nullptr) {
-        error = "cannot name the pseudo-terminal";
-        return false;
-    }
-    m_devicePath = name;
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_slave < 0 || !makeRaw(m_slave)) {
-        error = std::string("cannot set up ") + name + ": " + std::strerror(errno);
-        return false;
-    }
+    PseudoTerminal terminal;
+    if (!openPseudoTerminal(terminal, error)) return false;
+    m_master = terminal.master;
+    m_slave = terminal.slave;
+    m_devicePath = terminal.path;
     if (m_startNs == 0) m_startNs = steadyNs();
     return true;
 }

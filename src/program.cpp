@@ -3,15 +3,18 @@
 namespace quarnix {
 
 Program::Program(const Platform& platform)
-    : Port(platform.port),
+    : LoggedDialogs(platform.dialogs, DiagnosticLog),
+      Wire(platform.port, platform.clock),
+      Port(Wire),
       Devices(platform.devices),
       Settings(platform.settings),
       SystemClock(platform.clock),
       Events(platform.events),
-      Dlg(platform.dialogs),
+      Dlg(LoggedDialogs),
       Pictures(platform.pictures),
       Archives(platform.archives) {
     for (ui::Form* form : Forms()) form->setEventQueue(&Events);
+    Link.AddObserver(Journal);
     Measurements.ConnectMainPanel();
     DMM_Display.ConnectMainPanel();
 }

@@ -11,12 +11,17 @@
 #include "analysis/over_range.h"
 #include "calibration/level_compensation.h"
 #include "calibration/probe_calibration.h"
+#include "diagnostics/connection_journal.h"
+#include "diagnostics/diagnostic_report.h"
+#include "diagnostics/event_log.h"
+#include "diagnostics/logging_dialogs.h"
 #include "display/main_panel.h"
 #include "generator/signal_gen.h"
 #include "link/comm_setup_form.h"
 #include "link/command_link.h"
 #include "link/connection_doctor.h"
 #include "link/startup_screen.h"
+#include "link/wire_tap.h"
 #include "platform/archive_writer.h"
 #include "platform/clock.h"
 #include "platform/device_finder.h"
@@ -57,6 +62,12 @@ public:
 
     // Every window, for the view to render.
     std::vector<ui::Form*> Forms();
+
+    // Recent connection events for a diagnostic report; the dialogs and the port as the program
+    // uses them note what happens (messages shown; the wire traffic while it is recorded).
+    EventLog DiagnosticLog;
+    LoggingDialogs LoggedDialogs;
+    WireTap Wire;
 
     // Ports.
     SerialPort& Port;
@@ -141,6 +152,10 @@ public:
     CommandLink Link{Port, SystemClock, Events};
     // Tells why a device that may be the instrument cannot be opened.
     ConnectionDoctor Doctor{Dlg};
+    // Connections and losses in the diagnostic log and the wire recording.
+    ConnectionJournal Journal{*this};
+    // What a diagnostic report says of the toolkit and the installation; the application sets it.
+    ReportContext DiagnosticContext;
 
     // Windows. Constructed after the state above, in this order; a window's constructor must
     // not call into the windows declared after it.

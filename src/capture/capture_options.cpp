@@ -21,8 +21,8 @@ std::string trimmed(const std::string& text) {
 }
 
 // A number followed by a unit from the table (the longest match wins); the factor applied.
-std::optional<double> numberWithUnit(const std::string& raw, std::initializer_list<std::pair<const char*, double>> units,
-                                     bool unitOptional) {
+std::optional<double> numberWithUnit(const std::string& raw,
+                                     std::initializer_list<std::pair<const char*, double>> units, bool unitOptional) {
     const std::string text = trimmed(lower(raw));
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -83,7 +83,8 @@ std::variant<CaptureOptions::Trigger, CaptureUsageError> parseTrigger(const std:
     if (parts.size() > 3) return bad("--trigger", value, "expected SOURCE[,rising|falling[,LEVEL_VOLTS]]");
     if (parts.size() > 1) {
         const std::string slope = lower(trimmed(parts[1]));
-        if (slope != "rising" && slope != "falling") return bad("--trigger", value, "the slope must be rising or falling");
+        if (slope != "rising" && slope != "falling")
+            return bad("--trigger", value, "the slope must be rising or falling");
         trigger.rising = slope == "rising";
     }
     if (parts.size() > 2) {
@@ -111,8 +112,7 @@ std::optional<CaptureUsageError> checkCombination(const CaptureOptions& options)
         return CaptureUsageError{"quarnix capture: give either --records N or --roll --seconds T"};
     if (options.roll && options.seconds <= 0)
         return CaptureUsageError{"quarnix capture: --roll needs --seconds T (a positive number)"};
-    if (!options.roll && options.seconds > 0)
-        return CaptureUsageError{"quarnix capture: --seconds belongs to --roll"};
+    if (!options.roll && options.seconds > 0) return CaptureUsageError{"quarnix capture: --seconds belongs to --roll"};
     if (options.roll && (options.spectrum || options.average || options.trigger))
         return CaptureUsageError{"quarnix capture: --spectrum, --average and --trigger do not apply to --roll"};
     if (options.spectrum && options.format == CaptureOptions::Format::Sigrok)
@@ -126,8 +126,17 @@ std::optional<CaptureUsageError> checkCombination(const CaptureOptions& options)
 
 std::optional<double> ParseSeconds(const std::string& text) {
     return numberWithUnit(text,
-                          {{"us", 1e-6}, {"ms", 1e-3}, {"s", 1}, {"min", 60}, {"hr", 3600}, {"h", 3600},
-                           {"us/div", 1e-6}, {"ms/div", 1e-3}, {"s/div", 1}, {"min/div", 60}, {"hr/div", 3600}},
+                          {{"us", 1e-6},
+                           {"ms", 1e-3},
+                           {"s", 1},
+                           {"min", 60},
+                           {"hr", 3600},
+                           {"h", 3600},
+                           {"us/div", 1e-6},
+                           {"ms/div", 1e-3},
+                           {"s/div", 1},
+                           {"min/div", 60},
+                           {"hr/div", 3600}},
                           true);
 }
 
@@ -139,7 +148,7 @@ std::string CaptureUsage() {
     return "Usage: quarnix capture [--device PATH | --demo] [--setup FILE.qrx]\n"
            "         [--ch1 VOLTS_PER_DIV[,ac|dc][,x1|x10]] [--ch2 ...] [--timebase TIME_PER_DIV]\n"
            "         [--trigger ch1|ch2|auto[,rising|falling[,LEVEL_VOLTS]]] [--average N] [--spectrum]\n"
-           "         (--records N | --roll --seconds T) --output FILE.csv|FILE.sr|-\n"
+           "         (--records N | --roll --seconds T) --output FILE.csv|FILE.sr|- [--record-wire FILE]\n"
            "Acquires without a window and writes CSV (\"-\": standard output) or a sigrok session.\n"
            "Exit status: 0 done, 1 instrument or file failure, 2 usage error.\n";
 }
@@ -170,6 +179,8 @@ std::variant<CaptureOptions, CaptureUsageError> ParseCaptureOptions(const std::v
             options.device = value;
         } else if (option == "--setup") {
             options.setupFile = value;
+        } else if (option == "--record-wire") {
+            options.recordWire = value;
         } else if (option == "--ch1" || option == "--ch2") {
             auto channel = parseChannel(option, value);
             if (auto* error = std::get_if<CaptureUsageError>(&channel)) return *error;

@@ -27,6 +27,8 @@ struct CaptureOptions {
     std::string device;
     bool demo = false;
     std::string setupFile;
+    // A wire recording of the whole capture, start-up included; empty for none.
+    std::string recordWire;
     std::optional<Channel> channel[3];
     std::optional<double> secondsPerDiv;
     std::optional<Trigger> trigger;

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "capture/capture_settings.h"
+#include "diagnostics/event_log.h"
 #include "files/csv_export.h"
 #include "files/file_access.h"
 #include "files/sigrok_export.h"
@@ -18,20 +18,6 @@ namespace {
 // A roll stream goes into the session in chunks of this many samples, so no chunk grows huge.
 constexpr std::size_t kRollChunkSamples = 1 << 16;
 constexpr std::int64_t kProgressNanoseconds = 200'000'000;
-
-// The wall-clock time in UTC to the millisecond: "2027-01-03T07:31:02.123Z".
-std::string utcNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
-}
 
 void writeOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -87,8 +73,8 @@ void CaptureRun::takeRecord() {
     if (m_taken >= m_wanted) return;
     ++m_taken;
     if (m_options.format == CaptureOptions::Format::Csv) {
-        const std::string block = "\"record\"," + std::to_string(m_taken) + ",\"time\",\"" + utcNow() + "\"\r\n" +
-                                  CsvExport(m_prog).ExportText() + "\r\n";
+        const std::string block = "\"record\"," + std::to_string(m_taken) + ",\"time\",\"" + EventLog::UtcNow() +
+                                  "\"\r\n" + CsvExport(m_prog).ExportText() + "\r\n";
         m_options.ToStandardOutput() ? writeOut(block) : void(m_csv += block);
     } else {
         RecordVolts record = ShownRecordVolts(m_prog);
@@ -114,11 +100,14 @@ CaptureRun::Result CaptureRun::runRoll() {
         m_session = std::make_unique<SigrokSession>(names);
         const double rate = 1 / m_prog.SecondsPerSample;
         if (!m_session->SetSampleRate(rate))
-            return {Status::Usage, "quarnix capture: a sigrok session holds sample rates of 1 Hz or more; "
-                                   "choose a faster --timebase or write .csv", 0};
+            return {Status::Usage,
+                    "quarnix capture: a sigrok session holds sample rates of 1 Hz or more; "
+                    "choose a faster --timebase or write .csv",
+                    0};
         if (std::fabs(static_cast<double>(m_session->SampleRate()) - rate) > 1e-6 * rate)
-            std::fprintf(stderr, "quarnix capture: the stream runs at %.4f samples/s; the session says %llu Hz, "
-                                 "the nearest whole rate it can hold\n",
+            std::fprintf(stderr,
+                         "quarnix capture: the stream runs at %.4f samples/s; the session says %llu Hz, "
+                         "the nearest whole rate it can hold\n",
                          rate, m_session->SampleRate());
         m_pending.assign(2, {});
     }
@@ -128,8 +117,8 @@ CaptureRun::Result CaptureRun::runRoll() {
     noteProgress(true);
     if (auto failure = finishOutput()) return {Status::Failed, *failure, m_taken};
     if (m_taken >= m_wanted || m_interrupted) return {Status::Done, {}, m_taken};
-    return {Status::Failed, "quarnix capture: the stream ended (link lost?) after " + wantedText() + "; what came is written",
-            m_taken};
+    return {Status::Failed,
+            "quarnix capture: the stream ended (link lost?) after " + wantedText() + "; what came is written", m_taken};
 }
 
 void CaptureRun::takeSample(double seconds, double ch1Volts, double ch2Volts) {
@@ -176,9 +165,8 @@ void CaptureRun::noteProgress(bool last) {
     const double elapsed = std::max(1e-9, (now - m_startNs) / 1e9);
     char text[120];
     if (m_options.roll) {
-        std::snprintf(text, sizeof text, "seconds %.1f/%.1f, %lld samples (%.0f/s)",
-                      m_taken * m_prog.SecondsPerSample, m_options.seconds, static_cast<long long>(m_taken),
-                      m_taken / elapsed);
+        std::snprintf(text, sizeof text, "seconds %.1f/%.1f, %lld samples (%.0f/s)", m_taken * m_prog.SecondsPerSample,
+                      m_options.seconds, static_cast<long long>(m_taken), m_taken / elapsed);
     } else {
         std::snprintf(text, sizeof text, "records %lld/%lld (%.1f/s)", static_cast<long long>(m_taken),
                       static_cast<long long>(m_wanted), m_taken / elapsed);

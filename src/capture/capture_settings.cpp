@@ -71,7 +71,8 @@ std::optional<CaptureSettings::Problem> CaptureSettings::applySetupFile(const st
     return std::nullopt;
 }
 
-std::optional<CaptureSettings::Problem> CaptureSettings::applyChannel(int channel, const CaptureOptions::Channel& wanted) {
+std::optional<CaptureSettings::Problem> CaptureSettings::applyChannel(int channel,
+                                                                      const CaptureOptions::Channel& wanted) {
     MainPanel& mp = m_prog.MainPanel;
     if (wanted.ac) mp.Coupling[channel].setListIndex(*wanted.ac ? 1 : 0);
     // The probe first: it rebuilds the volts-per-division list.
@@ -104,8 +105,8 @@ std::optional<CaptureSettings::Problem> CaptureSettings::applyAverage(int record
             return std::nullopt;
         }
     }
-    return Problem{true, "quarnix capture: --average " + std::to_string(records) +
-                             " is not offered (1, 2, 5, 10, 20, 50 or 100)"};
+    return Problem{
+        true, "quarnix capture: --average " + std::to_string(records) + " is not offered (1, 2, 5, 10, 20, 50 or 100)"};
 }
 
 std::optional<CaptureSettings::Problem> CaptureSettings::applyTrigger(const CaptureOptions::Trigger& trigger) {

@@ -270,6 +270,8 @@ public:
     ui::MenuItem* MenuExportData = nullptr;
     ui::MenuItem* MenuExportPicture = nullptr;
     ui::MenuItem* MenuExportSigrok = nullptr;
+    ui::MenuItem* MenuRecordWire = nullptr;
+    ui::MenuItem* MenuDiagnosticReport = nullptr;
     ui::MenuItem* MenuExit = nullptr;
     ui::MenuItem* MenuMeasurements = nullptr;
     ui::MenuItem* MenuSpectrumAnalysis = nullptr;

@@ -1,3 +1,4 @@
+#include "diagnostics/diagnostic_actions.h"
 #include "display/main_panel.h"
 #include "files/csv_export.h"
 #include "files/picture_export.h"
@@ -32,8 +33,10 @@ void MainPanel::buildMenus() {
 
     ui::MenuItem& utilities = MenuBar().Add("&Utilities");
     MenuCommSetup = &utilities.Add("Comm Setup");
+    MenuRecordWire = &utilities.Add("Record Wire Traffic...");
 
     ui::MenuItem& help = MenuBar().Add("&Help");
+    MenuDiagnosticReport = &help.Add("Save Diagnostic Report...");
     MenuAbout = &help.Add("About");
 
     MenuMeasurements->Click = [this] { m_prog.Measurements.Show(); };
@@ -50,6 +53,8 @@ void MainPanel::buildMenus() {
     MenuExportPicture->Click = [this] { PictureExport(m_prog).menuExportPicture_Click(); };
     MenuExportSigrok->Click = [this] { SigrokExport(m_prog).menuExportSigrok_Click(); };
     MenuExit->Click = [this] { MenuExit_Click(); };
+    MenuRecordWire->Click = [this] { DiagnosticActions(m_prog).RecordWireTraffic_Click(); };
+    MenuDiagnosticReport->Click = [this] { DiagnosticActions(m_prog).SaveDiagnosticReport_Click(); };
     OnQueryUnload = [this](bool& cancel, ui::UnloadMode mode) { Form_QueryUnload(cancel, mode); };
     OnUnload = [this](bool&) { Form_Unload(); };
 }

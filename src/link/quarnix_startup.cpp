@@ -41,13 +41,21 @@ std::string Quarnix_Startup::Probe(const SerialDevice& device) {
     SerialPort& port = m_prog.Port;
     if (port.IsOpen()) port.Close();
     m_lastProbeOpened = port.Open(device.path);
-    if (!m_lastProbeOpened) return {};
+    if (!m_lastProbeOpened) {
+        m_prog.DiagnosticLog.Add("probe " + device.path + ": could not open it");
+        return {};
+    }
     port.DiscardInput();
     port.Write({4});
     m_prog.SystemClock.SleepMilliseconds(kProbeWaitMs);
     const std::vector<std::uint8_t> bytes = port.Read(port.BytesWaiting());
     port.Close();
-    return std::string(bytes.begin(), bytes.end());
+    const std::string answer(bytes.begin(), bytes.end());
+    m_prog.DiagnosticLog.Add("probe " + device.path + ": " +
+                             (answer.empty() ? std::string("no answer")
+                                             : "answered " + std::to_string(answer.size()) + " bytes" +
+                                                   (answer == kIdentity ? " (the instrument)" : "")));
+    return answer;
 }
 
 Quarnix_Startup::ProbeOutcome Quarnix_Startup::ProbeCandidate(const SerialDevice& device) {

@@ -4,6 +4,10 @@ namespace quarnix {
 
 MessageResult ConsoleDialogs::MessageBox(const std::string& text, MessageButtons buttons, const std::string& title,
                                          MessageIcon) {
+    if (!m_stream)
+        return buttons == MessageButtons::Ok      ? MessageResult::Ok
+               : buttons == MessageButtons::YesNo ? MessageResult::No
+                                                  : MessageResult::Cancel;
     std::string line = m_prefix;
     if (!title.empty()) line += title + ": ";
     for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;

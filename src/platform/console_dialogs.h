@@ -8,7 +8,8 @@
 namespace quarnix {
 
 // Dialogs for a run without a window: every message goes to a stream (standard error) with its
-// title, a question gets its cautious answer (No, Cancel), nothing is typed and no file is chosen.
+// title (none without a stream), a question gets its cautious answer (No, Cancel), nothing is
+// typed and no file is chosen.
 class ConsoleDialogs : public Dialogs {
 public:
     explicit ConsoleDialogs(std::FILE* stream, std::string prefix) : m_stream(stream), m_prefix(std::move(prefix)) {}

@@ -13,6 +13,7 @@
 
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
+#include "diagnostics/diagnostic_actions.h"
 #include "link/quarnix_startup.h"
 #include "platform/console_dialogs.h"
 #include "platform/qt/demo_instrument.h"
@@ -80,6 +81,10 @@ int runCapture(const CaptureOptions& options) {
     ConsoleDialogs dialogs(stderr, "quarnix capture: ");
     LibzipArchiveWriter archives;
     Program prog(Platform{port, devices, settings, clock, events, dialogs, nullptr, &archives});
+    if (!options.recordWire.empty() && !DiagnosticActions(prog).StartRecording(options.recordWire)) {
+        say("quarnix capture: cannot write the wire recording " + options.recordWire);
+        return 1;
+    }
     Quarnix_Startup(prog, Quarnix_Startup::NoneFound::GoOn).Main();
     if (!prog.Link.Connected()) {
         say("quarnix capture: no oscilloscope found");

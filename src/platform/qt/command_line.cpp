@@ -17,8 +17,19 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Try the program without hardware: start the instrument emulator "
                                                  "installed beside it and connect to it."));
+    const QCommandLineOption recordWire(
+        QStringLiteral("record-wire"),
+        QStringLiteral("Record every byte to and from the instrument, with its time, into this file "
+                       "(for a problem report; quarnix-emulator --replay plays it back)."),
+        QStringLiteral("file"));
+    const QCommandLineOption diagnose(
+        QStringLiteral("diagnose"),
+        QStringLiteral("Write a diagnostic report (system, serial devices, rights, the instrument) to "
+                       "standard output, or to the file after it, and end. Needs no display."));
     parser.addOption(device);
     parser.addOption(demo);
+    parser.addOption(recordWire);
+    parser.addOption(diagnose);
     // The GUI application reads its own options (-platform offscreen, -style Fusion) later; they
     // are no usage errors.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -55,6 +66,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
         line.text = QStringLiteral("--demo and --device exclude each other.\n") + parser.helpText();
     }
     line.device = parser.value(device);
+    line.recordWire = parser.value(recordWire);
     line.demo = parser.isSet(demo);
     return line;
 }

@@ -13,6 +13,8 @@ struct CommandLine {
     QString device;
     // Start the emulator installed beside the program and connect to it.
     bool demo = false;
+    // Record the wire traffic into this file from the start; empty for none.
+    QString recordWire;
     // For Help, Version and Error: what to print (Error: the problem, then the usage).
     QString text;
 };

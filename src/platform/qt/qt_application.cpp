@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "link/quarnix_startup.h"
+#include "platform/qt/diagnose_command.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_device_finder.h"
@@ -34,6 +35,7 @@ QtApplication::QtApplication(const Overrides& overrides)
     m_settings = &settings;
     m_prog =
         std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get()});
+    SetReportContext(*m_prog);
     // Views before start-up, so that the splash window appears when start-up shows it.
     for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));
     watchMainWindow();

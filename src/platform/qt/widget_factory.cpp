@@ -382,7 +382,16 @@ QWidget* WidgetFactory::createStatusBar(ui::StatusBar& bar) {
     text->setObjectName(QStringLiteral("SimpleText"));
     text->setTextFormat(Qt::PlainText);
     widget->addWidget(text, 1);
-    bind(bar, widget, false, [widget, text, &bar](ui::Property property) {
+    auto* permanent = new QLabel(widget);
+    permanent->setObjectName(QStringLiteral("PermanentText"));
+    permanent->setTextFormat(Qt::PlainText);
+    permanent->setVisible(false);
+    widget->addPermanentWidget(permanent);
+    bind(bar, widget, false, [widget, text, permanent, &bar](ui::Property property) {
+        if (property == ui::Property::Value) {
+            permanent->setText(toQString(bar.PermanentText()));
+            permanent->setVisible(!bar.PermanentText().empty());
+        }
         if (property != ui::Property::Caption) return;
         text->setText(toQString(bar.SimpleText()));
         widget->setAccessibleName(toQString(bar.SimpleText()));

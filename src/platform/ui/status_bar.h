@@ -6,7 +6,8 @@
 
 namespace quarnix::ui {
 
-// The window's bottom status line, showing one text.
+// The window's bottom status line: one text that changes (the cursor read-out, notices), and at its
+// right end a standing one for states that last (a wire recording running).
 class StatusBar : public Control {
 public:
     StatusBar(Container* parent, std::string name) : Control(parent, ControlKind::StatusBar, std::move(name)) {}
@@ -18,8 +19,16 @@ public:
         notify(Property::Caption);
     }
 
+    const std::string& PermanentText() const { return m_permanent; }
+    void setPermanentText(const std::string& text) {
+        if (text == m_permanent) return;
+        m_permanent = text;
+        notify(Property::Value);
+    }
+
 private:
     std::string m_text;
+    std::string m_permanent;
 };
 
 }  // namespace quarnix::ui

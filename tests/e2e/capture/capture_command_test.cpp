@@ -11,85 +11,30 @@
 
 #include <algorithm>
 #include <bit>
-#include <map>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/emulator_process.h"
+#include "support/quarnix_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string appPath() {
-    std::string path = QUARNIX_EMULATOR_PATH;
-    return path.substr(0, path.rfind("/emulator/")) + "/app/quarnix";
-}
-
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A child with its standard error (and output) in files; killed and reaped on destruction.
-class Command {
-public:
-    Command(const std::vector<std::string>& arguments, const fs::path& dir) : m_err(dir / "stderr.txt") {
-        m_pid = fork();
-        if (m_pid == 0) {
-            // No display and a platform plugin that does not exist: a capture must need neither.
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("QT_QPA_PLATFORM", "no-such-platform", 1);
-            setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-            setenv("XDG_DATA_HOME", dir.c_str(), 1);
-            const int err = open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, STDERR_FILENO);
-            dup2(out, STDOUT_FILENO);
-            const std::string program = appPath();
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Command() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 when it had not ended in time (it is killed then).
-    int wait(std::chrono::seconds limit = 30s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-    void signal(int number) const { kill(m_pid, number); }
-    std::string errors() const { return readFile(m_err); }
-
-private:
-    pid_t m_pid = -1;
-    fs::path m_err;
-};
 
 class CaptureCommand : public ::testing::Test {
 protected:
@@ -132,9 +77,9 @@ TEST_F(CaptureCommand, RecordsToCsvAndToASigrokSessionThatSigrokReadsBack) {
     ASSERT_FALSE(emulator.device().empty());
     const fs::path csv = m_dir / "r.csv";
     {
-        Command capture({"capture", "--device", emulator.device(), "--ch1", "1,dc", "--timebase", "0.1ms", "--records",
-                         "10", "--output", csv.string()},
-                        m_dir);
+        quarnix::test::QuarnixCommand capture({"capture", "--device", emulator.device(), "--ch1", "1,dc", "--timebase",
+                                               "0.1ms", "--records", "10", "--output", csv.string()},
+                                              m_dir);
         ASSERT_EQ(capture.wait(), 0) << capture.errors();
     }
     const std::string text = readFile(csv);
@@ -145,9 +90,9 @@ TEST_F(CaptureCommand, RecordsToCsvAndToASigrokSessionThatSigrokReadsBack) {
 
     const fs::path sr = m_dir / "r.sr";
     {
-        Command capture({"capture", "--device", emulator.device(), "--ch1", "1,dc", "--timebase", "0.1ms", "--records",
-                         "2", "--output", sr.string()},
-                        m_dir);
+        quarnix::test::QuarnixCommand capture({"capture", "--device", emulator.device(), "--ch1", "1,dc", "--timebase",
+                                               "0.1ms", "--records", "2", "--output", sr.string()},
+                                              m_dir);
         ASSERT_EQ(capture.wait(), 0) << capture.errors();
     }
     std::string metadata;
@@ -193,17 +138,16 @@ TEST_F(CaptureCommand, BadOptionsAreUsageErrorsNamingTheValue) {
          }) {
         std::vector<std::string> arguments{"capture"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        Command capture(arguments, m_dir);
+        quarnix::test::QuarnixCommand capture(arguments, m_dir);
         EXPECT_EQ(capture.wait(), 2) << c.named;
         EXPECT_NE(capture.errors().find(c.named), std::string::npos) << capture.errors();
         EXPECT_NE(capture.errors().find("Usage: quarnix capture"), std::string::npos);
     }
-    Command missing({"capture", "--device", (m_dir / "nothing-here").string(), "--records", "1", "--output", "r.csv"},
-                    m_dir);
+    quarnix::test::QuarnixCommand missing(
+        {"capture", "--device", (m_dir / "nothing-here").string(), "--records", "1", "--output", "r.csv"}, m_dir);
     EXPECT_EQ(missing.wait(), 1);
     EXPECT_NE(missing.errors().find("nothing-here does not exist"), std::string::npos) << missing.errors();
 }
-
 
 std::size_t lineCount(const fs::path& file) {
     const std::string text = readFile(file);
@@ -214,9 +158,9 @@ TEST_F(CaptureCommand, SigintEndsARollCaptureWithEverySampleSoFarWritten) {
     quarnix::test::EmulatorProcess emulator(QUARNIX_EMULATOR_PATH, {"--ch2", "dc:0.5"});
     ASSERT_FALSE(emulator.device().empty());
     const fs::path log = m_dir / "roll.csv";
-    Command capture({"capture", "--device", emulator.device(), "--roll", "--timebase", "10ms", "--seconds", "60",
-                     "--output", log.string()},
-                    m_dir);
+    quarnix::test::QuarnixCommand capture({"capture", "--device", emulator.device(), "--roll", "--timebase", "10ms",
+                                           "--seconds", "60", "--output", log.string()},
+                                          m_dir);
     for (int i = 0; i < 500 && lineCount(log) < 400; ++i) std::this_thread::sleep_for(20ms);
     ASSERT_GE(lineCount(log), 400u) << capture.errors();
     capture.signal(SIGINT);
@@ -246,9 +190,9 @@ TEST_F(CaptureCommand, APulledCableEndsWithStatusOneAndKeepsTheRecordsThatCame) 
     quarnix::test::EmulatorProcess emulator(QUARNIX_EMULATOR_PATH, {"--control", control.string()});
     ASSERT_FALSE(emulator.device().empty());
     const fs::path csv = m_dir / "r.csv";
-    Command capture({"capture", "--device", emulator.device(), "--timebase", "1ms", "--records", "100000", "--output",
-                     csv.string()},
-                    m_dir);
+    quarnix::test::QuarnixCommand capture({"capture", "--device", emulator.device(), "--timebase", "1ms", "--records",
+                                           "100000", "--output", csv.string()},
+                                          m_dir);
     std::this_thread::sleep_for(1500ms);
     std::ofstream(control) << "unplug\n";
     ASSERT_EQ(capture.wait(20s), 1) << capture.errors();

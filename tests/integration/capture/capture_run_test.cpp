@@ -95,8 +95,8 @@ protected:
 
 TEST_F(CaptureRunTest, RecordsAreWhatTheWindowExportsForTheSameSettings) {
     start();
-    const auto result = capture("--ch1 0.5,dc --timebase 0.1ms --trigger ch1,rising,0 --records 3 --output " +
-                                path("r.csv"));
+    const auto result =
+        capture("--ch1 0.5,dc --timebase 0.1ms --trigger ch1,rising,0 --records 3 --output " + path("r.csv"));
     ASSERT_EQ(result.status, CaptureRun::Status::Done) << result.message;
     EXPECT_EQ(result.taken, 3);
     const auto captured = blocks(readFile(path("r.csv")));

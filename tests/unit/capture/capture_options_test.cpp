@@ -20,9 +20,9 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 TEST(CaptureOptions, ReadsEveryOptionOfAFullCommand) {
-    const auto parsed = ParseCaptureOptions(
-        words("--device /dev/pts/9 --setup a.qrx --ch1 200mV,ac,x10 --ch2 1 --timebase 0.1ms "
-              "--trigger ch2,falling,-0.35 --average 20 --records 10 --output R.CSV"));
+    const auto parsed =
+        ParseCaptureOptions(words("--device /dev/pts/9 --setup a.qrx --ch1 200mV,ac,x10 --ch2 1 --timebase 0.1ms "
+                                  "--trigger ch2,falling,-0.35 --average 20 --records 10 --output R.CSV"));
     ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed)) << std::get<CaptureUsageError>(parsed).text;
     const auto& o = std::get<CaptureOptions>(parsed);
     EXPECT_EQ(o.device, "/dev/pts/9");
@@ -81,11 +81,11 @@ TEST(CaptureOptions, RefusesBadValuesNamingThem) {
 
 TEST(CaptureOptions, RefusesCombinationsThatCannotBeCaptured) {
     for (const char* line : {
-             "--records 1",                                   // no output
-             "--records 1 --output r.txt",                    // unknown format
-             "--output r.csv",                                // nothing to capture
+             "--records 1",                                    // no output
+             "--records 1 --output r.txt",                     // unknown format
+             "--output r.csv",                                 // nothing to capture
              "--records 2 --roll --seconds 1 --output r.csv",  // both
-             "--roll --output r.csv",                         // roll without a length
+             "--roll --output r.csv",                          // roll without a length
              "--records 0 --output r.csv",
              "--records 3 --seconds 2 --output r.csv",
              "--roll --seconds 2 --spectrum --output r.csv",
