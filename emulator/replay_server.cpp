@@ -83,8 +83,8 @@ int serveReplay(WireReplay& replay, const std::string& linkPath, const volatile 
         if (ppoll(&fd, 1, &timeout, &waitMask) > 0 && (fd.revents & POLLIN)) readHost(terminal.master, replay);
     }
     if (replay.surplusBytes() > 0)
-        std::cerr << "quarnix-emulator: the host sent " << replay.surplusBytes()
-                  << " bytes after the recording ended" << std::endl;
+        std::cerr << "quarnix-emulator: the host sent " << replay.surplusBytes() << " bytes after the recording ended"
+                  << std::endl;
     closePseudoTerminal(terminal);
     if (!linkPath.empty()) ::unlink(linkPath.c_str());
     return 0;

@@ -14,9 +14,9 @@ constexpr char kOpenFailedTitle[] = "Could not open file!";
 }  // namespace
 
 bool DiagnosticActions::confirmOverwrite(const std::string& name) {
-    return !FileExists(name) || m_prog.Dlg.MessageBox("File " + name + " already exists! Overwrite?",
-                                                      MessageButtons::YesNo, "Warning",
-                                                      MessageIcon::Warning) == MessageResult::Yes;
+    return !FileExists(name) ||
+           m_prog.Dlg.MessageBox("File " + name + " already exists! Overwrite?", MessageButtons::YesNo, "Warning",
+                                 MessageIcon::Warning) == MessageResult::Yes;
 }
 
 bool DiagnosticActions::StartRecording(const std::string& path) {

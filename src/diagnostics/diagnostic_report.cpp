@@ -45,7 +45,8 @@ void systemSection(std::string& text, const ReportContext& context) {
     utsname name{};
     uname(&name);
     text += "os: " + osName(context.osRelease) + "\n";
-    text += std::string("kernel: ") + name.sysname + " " + name.release + " " + name.version + " " + name.machine + "\n";
+    text +=
+        std::string("kernel: ") + name.sysname + " " + name.release + " " + name.version + " " + name.machine + "\n";
     text += "groups of this user: " + groupsText() + (geteuid() == 0 ? " (running as root)" : "") + "\n";
 }
 

@@ -9,13 +9,13 @@ namespace quarnix {
 // What the system says about a serial device, for the diagnostic report and the wire recording's
 // header: read from sysfs, the device node and the lock folder, never by opening the device.
 struct SerialDeviceFacts {
-    std::string path;        // /dev/ttyUSB0
-    std::string driver;      // ftdi_sio; empty when none is bound
-    std::string usbId;       // 0403:6015; empty for a device not on USB
-    std::string serial;      // the USB serial number, if any
-    std::string product;     // the USB product string, if any
+    std::string path;     // /dev/ttyUSB0
+    std::string driver;   // ftdi_sio; empty when none is bound
+    std::string usbId;    // 0403:6015; empty for a device not on USB
+    std::string serial;   // the USB serial number, if any
+    std::string product;  // the USB product string, if any
     std::optional<int> latencyMs;
-    std::string owner;       // "root:dialout 0660"
+    std::string owner;  // "root:dialout 0660"
     bool userMayOpen = false;
     std::string lockHolder;  // "PID 4711 (minicom)", "stale lock of PID 4711 (gone)", or empty
 };

@@ -2,16 +2,15 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/device_finder.h"
 #include "platform/dialogs.h"
 #include "platform/event_queue.h"
+#include "platform/run_settings.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "platform/surface.h"
@@ -63,21 +62,6 @@ public:
     std::optional<int> ReadLatencyTimer(const SerialDevice&) override { return std::nullopt; }
     bool WriteLatencyTimer(const SerialDevice&, int) override { return false; }
     SerialDevice DeviceForPortNo(int portNo) override { return {"/nonexistent", portNo, false}; }
-};
-
-class MapSettings : public SettingsStore {
-public:
-    std::optional<std::string> Get(const std::string& section, const std::string& key) override {
-        const auto found = m_values.find({section, key});
-        if (found == m_values.end()) return std::nullopt;
-        return found->second;
-    }
-    void Set(const std::string& section, const std::string& key, const std::string& value) override {
-        m_values[{section, key}] = value;
-    }
-
-private:
-    std::map<std::pair<std::string, std::string>, std::string> m_values;
 };
 
 // Sleeps and waits advance the time at once.
@@ -140,7 +124,7 @@ public:
 struct HeadlessProgram {
     ReplyPort port;
     NoDevices devices;
-    MapSettings settings;
+    RunSettings settings;
     JumpingClock clock;
     JumpingEvents events{clock};
     QuietDialogs dialogs;

@@ -37,9 +37,8 @@ std::string withoutRecordLines(const std::string& text) {
 class WireReplayE2E : public ::testing::Test {
 protected:
     WireReplayE2E() {
-        m_dir = fs::temp_directory_path() /
-                ("quarnix_replay_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() / ("quarnix_replay_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -66,9 +65,10 @@ TEST_F(WireReplayE2E, ARecordedSessionReplaysIntoTheSameRecords) {
         const char* name;
         std::vector<std::string> settings;
     };
-    for (const Case& c : {Case{"records at 0.1 ms/div", {"--ch1", "1,dc", "--timebase", "0.1ms", "--records", "3"}},
-                          Case{"records at 2 ms/div", {"--timebase", "2ms", "--trigger", "ch1,falling", "--records", "2"}},
-                          Case{"a roll stretch", {"--roll", "--timebase", "10ms", "--seconds", "0.5"}}}) {
+    for (const Case& c :
+         {Case{"records at 0.1 ms/div", {"--ch1", "1,dc", "--timebase", "0.1ms", "--records", "3"}},
+          Case{"records at 2 ms/div", {"--timebase", "2ms", "--trigger", "ch1,falling", "--records", "2"}},
+          Case{"a roll stretch", {"--roll", "--timebase", "10ms", "--seconds", "0.5"}}}) {
         SCOPED_TRACE(c.name);
         const fs::path recording = m_dir / "wire.txt";
         {
@@ -97,9 +97,9 @@ TEST_F(WireReplayE2E, TheReplayTellsWhereTheHostDeparts) {
     const fs::path recording = m_dir / "wire.txt";
     {
         EmulatorProcess emulator(QUARNIX_EMULATOR_PATH);
-        ASSERT_EQ(capture(emulator.device(), {"--timebase", "0.1ms", "--records", "1"}, m_dir / "a.csv",
-                          recording.string()),
-                  0);
+        ASSERT_EQ(
+            capture(emulator.device(), {"--timebase", "0.1ms", "--records", "1"}, m_dir / "a.csv", recording.string()),
+            0);
     }
     const fs::path errors = m_dir / "replay-errors.txt";
     const pid_t replay = fork();
@@ -120,9 +120,9 @@ TEST_F(WireReplayE2E, TheReplayTellsWhereTheHostDeparts) {
     }
     ASSERT_FALSE(device.empty());
     // Another time base than recorded: the host's settings frames differ.
-    QuarnixCommand run({"capture", "--device", device, "--timebase", "1ms", "--records", "1", "--output",
-                        (m_dir / "b.csv").string()},
-                       m_dir);
+    QuarnixCommand run(
+        {"capture", "--device", device, "--timebase", "1ms", "--records", "1", "--output", (m_dir / "b.csv").string()},
+        m_dir);
     run.wait(std::chrono::seconds(20));
     kill(replay, SIGTERM);
     waitpid(replay, nullptr, 0);
@@ -143,9 +143,9 @@ TEST_F(WireReplayE2E, DiagnoseReportsWithoutADisplayOrAnInstrument) {
     unsetenv("QUARNIX_SYSTEM_ROOT");
     ASSERT_EQ(toTerminal.wait(), 0) << toTerminal.errors();
     const std::string report = toTerminal.output();
-    for (const char* section : {"Quarnix II diagnostic report", "[program]", "toolkit: Qt ", "os: Bench OS 3\n", "kernel: ",
-                                "groups of this user: ", "[serial devices]\n(none)", "[udev rule]", "[instrument]\nnot connected",
-                                "[events (latest last)]"})
+    for (const char* section : {"Quarnix II diagnostic report", "[program]", "toolkit: Qt ", "os: Bench OS 3\n",
+                                "kernel: ", "groups of this user: ", "[serial devices]\n(none)", "[udev rule]",
+                                "[instrument]\nnot connected", "[events (latest last)]"})
         EXPECT_NE(report.find(section), std::string::npos) << section << "\n" << report;
     EXPECT_TRUE(toTerminal.errors().empty()) << toTerminal.errors();
 

@@ -51,10 +51,15 @@ TEST_F(DiagnosticsTest, TheReportTellsTheSystemTheInstrumentItsRecordAndWhatHapp
     Program& prog = start();
     const std::string report = BuildDiagnosticReport(prog, prog.DiagnosticContext);
     for (const char* expected : {
-             "Quarnix II diagnostic report\n", "quarnix 9.9\ntoolkit: Qt test\n", "os: Test OS 1\n",
-             "[serial devices]\n(none)\n", "70-quarnix.rules: not there\n", "the rule is not installed",
+             "Quarnix II diagnostic report\n",
+             "quarnix 9.9\ntoolkit: Qt test\n",
+             "os: Test OS 1\n",
+             "[serial devices]\n(none)\n",
+             "70-quarnix.rules: not there\n",
+             "the rule is not installed",
              "device: /dev/pts/7\nidentification: QUARNIX\nScope Firmware Version",
-             "compensation record (128 words, hex): valid marker\n", "probe /dev/pts/7: answered 7 bytes (the instrument)",
+             "compensation record (128 words, hex): valid marker\n",
+             "probe /dev/pts/7: answered 7 bytes (the instrument)",
              "connected on /dev/pts/7",
          })
         EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n---\n" << report;
