@@ -12,7 +12,8 @@ Program::Program(const Platform& platform)
       Events(platform.events),
       Dlg(LoggedDialogs),
       Pictures(platform.pictures),
-      Archives(platform.archives) {
+      Archives(platform.archives),
+      DataFolder(platform.dataFolder) {
     for (ui::Form* form : Forms()) form->setEventQueue(&Events);
     Link.AddObserver(Journal);
     Measurements.ConnectMainPanel();

@@ -49,6 +49,8 @@ struct Platform {
     PictureEncoder* pictures = nullptr;
     // Zip archives for sigrok sessions; without one, exporting a session reports that it could not save.
     ArchiveWriter* archives = nullptr;
+    // The user's data folder (XDG data home), where calibration backups are kept; "" keeps none.
+    std::string dataFolder = {};
 };
 
 // The whole program: the shared instrument state every window sees, the ports, the command
@@ -78,6 +80,7 @@ public:
     Dialogs& Dlg;
     PictureEncoder* Pictures;
     ArchiveWriter* Archives;
+    const std::string DataFolder;
 
     // Connection and firmware state, fixed by start-up.
     int ComPortNo = -1;

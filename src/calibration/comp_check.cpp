@@ -44,14 +44,17 @@ bool LevelCompensation::CheckCompValues() {
 }
 
 void LevelCompensation::SanityCheck_Click() {
-    if (CheckCompValues())
+    if (CheckCompValues()) {
+        // Checked values are used for the next record at once, saved or not.
+        UpdateCompensationTable();
         m_prog.Dlg.MessageBox("All values are within specified tolerances!", MessageButtons::Ok,
                               "Sanity Check - PASSED", MessageIcon::Information);
-    else
+    } else {
         m_prog.Dlg.MessageBox(
             "Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease "
             "re-run compensation!",
             MessageButtons::Ok, "Sanity Check - FAILED", MessageIcon::Warning);
+    }
 }
 
 }  // namespace quarnix

@@ -54,13 +54,70 @@ bool CompProcedure::Start() {
     // The measurement yields while it waits for readings; a second press must not start another.
     if (m_running || m_window.RefuseWithoutInstrument()) return false;
     m_running = true;
+    m_cancelled = false;
+    const Snapshot before = takeSnapshot();
     const bool completed = run();
+    const bool cancelled = m_cancelled;
     m_running = false;
+    m_cancelled = false;
     m_prog.Dlg.SetBusy(false);
+    if (!completed) {
+        // Half the values new and half old must not stay in the window, where a save would take them.
+        restoreSnapshot(before);
+        m_window.SetNotice(cancelled || !linkLost() ? LevelCompensation::Notice::RunCancelled
+                                                    : LevelCompensation::Notice::RunFailed);
+        // The instrument was left in the middle of a measurement.
+        if (!linkLost()) m_prog.Link.SendCommand(6);
+    }
+    m_window.RememberShownValues();
+    if (m_window.ConsumeCloseAfterRun()) m_window.Hide();
     return completed;
 }
 
+CompProcedure::Snapshot CompProcedure::takeSnapshot() {
+    Snapshot s;
+    for (ui::TextBox* box : snapshotBoxes()) s.texts.push_back(box->Text());
+    const int date[5] = {m_window.CompYear, m_window.CompMonth, m_window.CompDay, m_window.CompHour,
+                         m_window.CompMinute};
+    std::copy(std::begin(date), std::end(date), s.date);
+    s.gainCorrection = m_prog.GainCorrection;
+    s.progress = m_window.LevelCompensationProgress.Value();
+    for (int ch = 1; ch <= 2; ++ch) {
+        s.coupling[ch - 1] = m_prog.MainPanel.Coupling[ch].ListIndex();
+        s.gain[ch - 1] = m_prog.MainPanel.AmpGain[ch].ListIndex();
+    }
+    return s;
+}
+
+void CompProcedure::restoreSnapshot(const Snapshot& before) {
+    const std::vector<ui::TextBox*> boxes = snapshotBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(before.texts[i]);
+    m_window.CompYear = before.date[0];
+    m_window.CompMonth = before.date[1];
+    m_window.CompDay = before.date[2];
+    m_window.CompHour = before.date[3];
+    m_window.CompMinute = before.date[4];
+    m_window.ShowCompDate();
+    m_window.ClearFails(m_window.NormalBackground());
+    m_prog.GainCorrection = before.gainCorrection;
+    m_window.LevelCompensationProgress.setValue(before.progress);
+    for (int ch = 1; ch <= 2; ++ch) {
+        if (before.coupling[ch - 1] >= 0) m_prog.MainPanel.Coupling[ch].setListIndex(before.coupling[ch - 1]);
+        if (before.gain[ch - 1] >= 0) m_prog.MainPanel.AmpGain[ch].setListIndex(before.gain[ch - 1]);
+    }
+}
+
+std::vector<ui::TextBox*> CompProcedure::snapshotBoxes() {
+    // Not the averaging: it is the user's choice for the next run, taken (and limited) at the start.
+    std::vector<ui::TextBox*> boxes = {&m_window.GainCorrCH1, &m_window.GainCorrCH2, &m_window.GainCorrAvg};
+    for (int c = 0; c < LevelCompensation::kColumns; ++c)
+        for (int row = 0; row <= LevelCompensation::kNominalRow; ++row) boxes.push_back(&m_window.TableColumn(c)[row]);
+    return boxes;
+}
+
 bool CompProcedure::linkLost() const { return m_prog.Link.LinkLost() || !m_prog.Port.IsOpen(); }
+
+bool CompProcedure::interrupted() const { return m_cancelled || linkLost(); }
 
 void CompProcedure::stopAcquisition() {
     MainPanel& panel = m_prog.MainPanel;
@@ -75,7 +132,7 @@ bool CompProcedure::quietInstrument() {
     // while this window is open above it. The instrument must be stopped before it is measured, and
     // whatever the interrupted exchange still had on the wire must not be read as a reply here.
     m_prog.Link.SendCommand(6);
-    if (linkLost()) return false;
+    if (interrupted()) return false;
     settle(kStepSettleMilliseconds);
     m_prog.Port.DiscardInput();
     return true;
@@ -101,7 +158,7 @@ void CompProcedure::settle(int milliseconds) {
     Clock& clock = m_prog.SystemClock;
     const std::int64_t deadline = clock.NowNanoseconds() + std::int64_t{milliseconds} * 1'000'000;
     // A link lost meanwhile ends the run at its next command; no need to wait for the settling.
-    for (std::int64_t now = clock.NowNanoseconds(); now < deadline && !linkLost(); now = clock.NowNanoseconds()) {
+    for (std::int64_t now = clock.NowNanoseconds(); now < deadline && !interrupted(); now = clock.NowNanoseconds()) {
         const auto remaining = static_cast<int>((deadline - now + 999'999) / 1'000'000);
         m_prog.Events.WaitForEvents(std::min(remaining, kSettleSliceMilliseconds));
     }
@@ -111,7 +168,7 @@ bool CompProcedure::SetCouplingBoth(int p) {
     for (int ch = 1; ch <= 2; ++ch) {
         m_prog.MainPanel.Coupling[ch].setListIndex(p);
         m_prog.Link.SendCommand(66, ch, p);
-        if (linkLost()) return false;
+        if (interrupted()) return false;
     }
     settle(1000);
     return true;
@@ -121,7 +178,7 @@ bool CompProcedure::SetGainBoth(int row) {
     for (int ch = 1; ch <= 2; ++ch) {
         m_prog.MainPanel.AmpGain[ch].setListIndex(row);
         m_prog.Link.SendCommand(52, ch, row);
-        if (linkLost()) return false;
+        if (interrupted()) return false;
     }
     settle(500);
     return true;
@@ -130,9 +187,9 @@ bool CompProcedure::SetGainBoth(int row) {
 bool CompProcedure::SetDACBoth(int code, int settleMilliseconds) {
     code = std::clamp(code, 0, kMaxDacCode);
     m_prog.Link.SendCommand(54, code / 256 + 16, code % 256);
-    if (linkLost()) return false;
+    if (interrupted()) return false;
     m_prog.Link.SendCommand(54, code / 256 + 144, code % 256);
-    if (linkLost()) return false;
+    if (interrupted()) return false;
     settle(settleMilliseconds);
     return true;
 }
@@ -143,7 +200,7 @@ bool CompProcedure::ReadADCs(int NoOfAvg, int& ADC1_val_avg, int& ADC2_val_avg) 
     long sum2 = 0;
     for (int i = 0; i < NoOfAvg; ++i) {
         m_prog.Link.SendCommand(7);
-        if (linkLost() || !m_prog.Link.WaitForBytes(4)) return false;
+        if (interrupted() || !m_prog.Link.WaitForBytes(4)) return false;
         const std::vector<std::uint8_t> b = m_prog.Port.Read(4);
         if (b.size() != 4) return false;
         // Left-justified 10-bit conversions in 16-bit words: the average divided by 64 is 0..1023.
@@ -278,9 +335,9 @@ void CompProcedure::stampDate() {
 }
 
 bool CompProcedure::run() {
-    if (linkLost()) return false;
+    if (interrupted()) return false;
     stopAcquisition();
-    if (linkLost()) return false;
+    if (interrupted()) return false;
     m_window.LevelCompensationProgress.setValue(0);
     takeAverages();
     if (!askOkCancel("Please attach probes to CH1 and CH2!") ||
@@ -306,7 +363,7 @@ bool CompProcedure::run() {
         }
         if (!measureDcCondition(k)) return false;
     }
-    if (!measureAc()) return false;
+    if (!measureAc() || interrupted()) return false;
     m_window.LevelCompensationProgress.setValue(m_window.LevelCompensationProgress.Max());
     stampDate();
     m_prog.Dlg.SetBusy(false);

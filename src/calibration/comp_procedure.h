@@ -2,11 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarnix {
 
 class Program;
 class LevelCompensation;
+namespace ui {
+class TextBox;
+}
 
 // The guided level compensation run behind the compensation window's "Start" button: with the
 // user's help it measures each channel's gain and, for every channel, gain row and input condition,
@@ -29,8 +33,11 @@ public:
 
     // The "Start" button. Returns true when the run measured everything it was asked to (whether or
     // not the values were then saved); false after a cancel, a refusal or a lost link.
+    // A cancelled or failed run puts the window back as it was before the run, and says so.
     bool Start();
     bool Running() const { return m_running; }
+    // Ends a running run at its next step (the window was closed); nothing is saved.
+    void Cancel() { m_cancelled = m_running; }
 
     // A channel's gain from the reading difference r1 - r2 of the 2000-code DAC step.
     static double GainFromDifference(int difference) { return difference / kExpectedGainStep; }
@@ -49,6 +56,17 @@ public:
 
 private:
     class InputBlock;
+    // What a run changes, taken before it and put back after a cancel or a failure.
+    struct Snapshot {
+        std::vector<std::string> texts;
+        int date[5] = {};
+        double gainCorrection = 1;
+        int progress = 0;
+        int coupling[2] = {};
+        int gain[2] = {};
+    };
+    Snapshot takeSnapshot();
+    void restoreSnapshot(const Snapshot& before);
 
     bool run();
     void stopAcquisition();
@@ -65,10 +83,14 @@ private:
     // Waits while the instrument settles: the window stays painted, user input is not taken.
     void settle(int milliseconds);
     bool linkLost() const;
+    // Lost link or cancelled: every step ends the run then.
+    bool interrupted() const;
+    std::vector<ui::TextBox*> snapshotBoxes();
 
     Program& m_prog;
     LevelCompensation& m_window;
     bool m_running = false;
+    bool m_cancelled = false;
 };
 
 }  // namespace quarnix

@@ -111,23 +111,32 @@ void LevelCompensation::UpdateCompensationTable() {
     }
 }
 
-void LevelCompensation::PackCompRecord() {
-    auto store = [this](int word, double value) {
-        if (auto v = toInt32(value)) CompRecord[word] = *v;
+CompWords LevelCompensation::packedWords() const {
+    CompWords words;
+    for (int w = 0; w <= 127; ++w) words[static_cast<std::size_t>(w)] = CompRecord[w];
+    auto store = [&words](int word, double value) {
+        if (auto v = toInt32(value)) words[static_cast<std::size_t>(word)] = *v;
     };
+    auto& self = const_cast<LevelCompensation&>(*this);
     for (int c = 0; c < kColumns; ++c)
-        for (int row = 0; row <= 6; ++row) store(14 * row + c, ParseNumber(TableColumn(c)[row].Text()));
+        for (int row = 0; row <= 6; ++row) store(14 * row + c, ParseNumber(self.TableColumn(c)[row].Text()));
     store(98, ParseNumber(GainCorrAvg.Text()) * 20000);
     const int dateWords[] = {AvgCount, CompYear, CompMonth, CompDay, CompHour, CompMinute};
-    for (int i = 0; i < 6; ++i) CompRecord[99 + i] = dateWords[i];
+    for (int i = 0; i < 6; ++i) words[static_cast<std::size_t>(99 + i)] = dateWords[i];
     store(105, ParseNumber(SerialNumber.Text()));
     store(106, ParseNumber(GainTolerance.Text()));
     store(107, ParseNumber(DACTolerance.Text()));
     store(108, ParseNumber(ADCTolerance.Text()));
-    CompRecord[109] = ClockAdjust.ListIndex();
+    words[109] = ClockAdjust.ListIndex();
     store(110, ParseNumber(TimebaseFactor.Text()) * 50000);
-    CompRecord[127] = kRecordMarker;
-    for (int w = 0; w <= 127; ++w) CompRecord[w] = std::clamp(CompRecord[w], 0, 65535);
+    words[127] = kRecordMarker;
+    for (int& word : words) word = std::clamp(word, 0, 65535);
+    return words;
+}
+
+void LevelCompensation::PackCompRecord() {
+    const CompWords words = packedWords();
+    for (int w = 0; w <= 127; ++w) CompRecord[w] = words[static_cast<std::size_t>(w)];
 }
 
 void LevelCompensation::ApplyCompRecord() {
@@ -137,7 +146,6 @@ void LevelCompensation::ApplyCompRecord() {
     }
     const std::string gain = FormatShortest(CompRecord[98] / 20000.0);
     for (ui::TextBox* box : {&GainCorrAvg, &GainCorrCH1, &GainCorrCH2}) box->setText(gain);
-    if (ParseNumber(gain) != 0) m_lastValidGainCorrAvg = gain;
     AvgCount = CompRecord[99];
     CompYear = CompRecord[100];
     CompMonth = CompRecord[101];
@@ -156,26 +164,47 @@ void LevelCompensation::ApplyCompRecord() {
     ShowCompDate();
     UpdateNominalRow();
     UpdateCompensationTable();
+    RememberShownValues();
 }
 
 bool LevelCompensation::LoadValues() {
     if (RefuseWithoutInstrument()) return false;
     m_prog.Dlg.SetBusy(true);
-    const std::optional<RecordTransfer::Bytes> bytes = RecordTransfer(m_prog).Read();
+    const std::optional<RecordTransfer::Bytes> bytes = readRecord();
     if (!bytes) {
         m_prog.Dlg.SetBusy(false);
         return false;
     }
+    const CompWords read = wordsOf(*bytes);
+    const bool valid = read[127] == kRecordMarker;
+    const int serial = read[105];
+    if (InitialLoad && m_pendingSerial == serial) {
+        // What a failed save left to be saved stays, unless the unit holds it after all.
+        if (!valid || read != packedWords()) {
+            UpdateCompensationTable();
+            m_prog.Dlg.SetBusy(false);
+            offerSave(
+                "The compensation values shown have not been saved into the oscilloscope: the last save did "
+                "not finish.\r\n\r\nThey are kept. Do you want to save them now (Save Values to Scope)?");
+            return true;
+        }
+    }
+    if (!valid && replaceInvalidRecord(serial)) {
+        m_prog.Dlg.SetBusy(false);
+        return true;
+    }
+
     // The defaults go in only once the record has arrived, so that a lost link leaves the values
     // shown before; the outcome of a load is the same, as the record then overwrites them.
     const bool suppress = m_prog.SuppressPlot;
     m_prog.SuppressPlot = true;
     RestoreDefaults();
     m_prog.SuppressPlot = suppress;
-    for (int i = 0; i <= 127; ++i) CompRecord[i] = 256 * (*bytes)[2 * i] + (*bytes)[2 * i + 1];
+    for (int i = 0; i <= 127; ++i) CompRecord[i] = read[static_cast<std::size_t>(i)];
 
-    if (CompRecord[127] == kRecordMarker) {
+    if (valid) {
         CompensationValid = true;
+        keepValidRecord(read);
     } else {
         m_prog.Dlg.MessageBox(
             "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level "
@@ -186,6 +215,9 @@ bool LevelCompensation::LoadValues() {
         CompensationValid = false;
     }
     ApplyCompRecord();
+    m_shownWords = packedWords();
+    m_pendingSerial.reset();
+    SetNotice(Notice::None);
     m_prog.Dlg.SetBusy(false);
     if (!InitialLoad)
         m_prog.Dlg.MessageBox("Compensation values loaded from oscilloscope!", MessageButtons::Ok, kLoadTitle,
@@ -194,7 +226,7 @@ bool LevelCompensation::LoadValues() {
 }
 
 bool LevelCompensation::SaveValues() {
-    if (RefuseWithoutInstrument() || refuseZeroGainCorrAvg()) return false;
+    if (RefuseWithoutInstrument() || !EntriesValid()) return false;
     if (AskForSave &&
         m_prog.Dlg.MessageBox("Do you really want to overwrite the values currently stored in the oscilloscope?",
                               MessageButtons::YesNo, kSaveTitle, MessageIcon::Question) != MessageResult::Yes)
@@ -216,10 +248,21 @@ bool LevelCompensation::SaveValues() {
     const RecordTransfer::WriteOutcome outcome = RecordTransfer(m_prog).Write(bytes);
     m_prog.Dlg.SetBusy(false);
     if (outcome.kind != RecordTransfer::WriteOutcome::Kind::Verified) {
-        // The image and the window keep the values, so the user can save them again.
+        // The image and the window keep the values, so the user can save them again; the next
+        // connection of this unit keeps them too.
+        m_pendingSerial = CompRecord[105];
+        SetNotice(Notice::SaveFailed);
         m_prog.Dlg.MessageBox(failedSaveText(outcome), MessageButtons::Ok, kSaveTitle, MessageIcon::Critical);
         return false;
     }
+    // In use at once, for the next record, not only at the next opening of the window.
+    UpdateCompensationTable();
+    const CompWords saved = wordsOf(bytes);
+    keepValidRecord(saved);
+    CompensationValid = true;
+    m_shownWords = packedWords();
+    m_pendingSerial.reset();
+    SetNotice(Notice::None);
     m_prog.Dlg.MessageBox("Compensation values saved into oscilloscope!", MessageButtons::Ok, kSaveTitle,
                           MessageIcon::Information);
     return true;

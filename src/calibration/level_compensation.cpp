@@ -32,11 +32,12 @@ void placeLabelledBox(ui::Label& label, ui::TextBox& box, const std::string& cap
 }  // namespace
 
 LevelCompensation::LevelCompensation(Program& prog)
-    : ui::Form("LevelCompensation"), m_prog(prog), m_columns{&CH1_DAC_DC_x1,  &CH1_ADC_DC_x1,  &CH1_DAC_DC_x10,
-                                                             &CH1_ADC_DC_x10, &CH1_DAC_DC_inf, &CH1_ADC_DC_inf,
-                                                             &CH1_ADC_AC,     &CH2_DAC_DC_x1,  &CH2_ADC_DC_x1,
-                                                             &CH2_DAC_DC_x10, &CH2_ADC_DC_x10, &CH2_DAC_DC_inf,
-                                                             &CH2_ADC_DC_inf, &CH2_ADC_AC} {
+    : ui::Form("LevelCompensation"),
+      m_prog(prog),
+      m_columns{&CH1_DAC_DC_x1,  &CH1_ADC_DC_x1,  &CH1_DAC_DC_x10, &CH1_ADC_DC_x10, &CH1_DAC_DC_inf,
+                &CH1_ADC_DC_inf, &CH1_ADC_AC,     &CH2_DAC_DC_x1,  &CH2_ADC_DC_x1,  &CH2_DAC_DC_x10,
+                &CH2_ADC_DC_x10, &CH2_DAC_DC_inf, &CH2_ADC_DC_inf, &CH2_ADC_AC},
+      m_backups(CalibrationBackups::FolderIn(prog.DataFolder)) {
     setUpControls();
     layOut();
     wireEvents();
@@ -172,7 +173,9 @@ void LevelCompensation::layOut() {
     // Two rows of three: the captions need more room than a sixth of the window.
     for (int i = 0; i < 6; ++i) buttons[i]->setGeometry(120 + (i % 3) * 2700, buttonsTop + (i / 3) * 500, 2600, 420);
     LevelCompensationProgress.setGeometry(120, buttonsTop + 1100, cellLeft(13) + kCellWidth - 120, 255);
-    setSize(cellLeft(13) + kCellWidth + 300, buttonsTop + 1100 + 255 + 240);
+    // Two lines: the notices name the button that helps.
+    ValuesNotice.setGeometry(120, buttonsTop + 1450, cellLeft(13) + kCellWidth - 120, 480);
+    setSize(cellLeft(13) + kCellWidth + 300, buttonsTop + 1450 + 480 + 240);
 }
 
 void LevelCompensation::wireEvents() {
@@ -181,6 +184,8 @@ void LevelCompensation::wireEvents() {
         RestoreDefaults();
     };
     OnActivate = [this] {
+        // Shown again while its run goes on (a prompt's return): the run's results stay.
+        if (m_procedure.Running()) return;
         stopAcquisition();
         ApplyCompRecord();
         AskForSave = true;
@@ -188,12 +193,12 @@ void LevelCompensation::wireEvents() {
     OnQueryUnload = [this](bool& cancel, ui::UnloadMode) { form_QueryUnload(cancel); };
     ClockAdjust.Click = [this] { CompRecord[109] = ClockAdjust.ListIndex(); };
     RestoreDefaultsButton.Click = [this] { RestoreDefaults(); };
-    LoadValuesButton.Click = [this] { LoadValues(); };
+    LoadValuesButton.Click = [this] { LoadValues_Click(); };
     SaveValuesButton.Click = [this] { SaveValues(); };
     UnlockValuesButton.Click = [this] { UnlockValues(); };
     SanityCheck.Click = [this] { SanityCheck_Click(); };
     StartCompensation.Click = [this] { m_procedure.Start(); };
-    GainCorrAvg.LostFocus = [this] { refuseZeroGainCorrAvg(); };
+    wireEntryChecks();
     const std::pair<ui::CheckBox*, ui::CheckBox*> mirrored[] = {
         {&CH1_DC_x1, &CH2_DC_x1}, {&CH1_DC_x10, &CH2_DC_x10}, {&CH1_DC_inf, &CH2_DC_inf}, {&CH1_AC, &CH2_AC}};
     // Plain names, not a structured binding: older compilers cannot capture bindings.
@@ -207,13 +212,27 @@ void LevelCompensation::wireEvents() {
 void LevelCompensation::form_QueryUnload(bool& cancel) {
     // The window lives for the whole run; closing only hides it and keeps unsaved edits.
     cancel = true;
+    if (m_procedure.Running()) {
+        // Hidden, the run would go on with its prompts and no window behind them: it is cancelled
+        // (the program ending does not ask), and the window closes once the run has unwound.
+        if (!m_prog.Exiting &&
+            m_prog.Dlg.MessageBox("The compensation run is still going on.\r\n\r\nDo you want to cancel it? Nothing "
+                                  "is saved, and the values from before the run are shown again.",
+                                  MessageButtons::YesNo, kTitle, MessageIcon::Question) != MessageResult::Yes)
+            return;
+        m_procedure.Cancel();
+        CloseAfterRun();
+        return;
+    }
+    // Closed straight from a box: a refused value goes back before it reaches the image.
     if (!m_prog.Exiting) {
-        // Closed straight from the box: the 0 is refused here, before it reaches the image.
-        refuseZeroGainCorrAvg();
+        EntriesValid();
         PackCompRecord();
     }
     Hide();
 }
+
+void LevelCompensation::CloseAfterRun() { m_closeAfterRun = true; }
 
 void LevelCompensation::stopAcquisition() {
     MainPanel& panel = m_prog.MainPanel;
@@ -258,30 +277,20 @@ void LevelCompensation::RestoreDefaults() {
     ShowCompDate();
     for (ui::TextBox* box : {&GainTolerance, &DACTolerance, &ADCTolerance}) box->setText("5");
     for (ui::TextBox* box : {&GainCorrCH1, &GainCorrCH2, &GainCorrAvg, &TimebaseFactor}) box->setText("1.00000");
-    m_lastValidGainCorrAvg = GainCorrAvg.Text();
     UpdateNominalRow();
     for (int c = 0; c < kColumns; ++c)
         for (int row = 0; row < kNominalRow; ++row) TableColumn(c)[row].setText(TableColumn(c)[kNominalRow].Text());
     ClearFails(NormalBackground());
     ClockAdjust.setListIndex(2);
+    RememberShownValues();
+    // Start-up's defaults are the values nothing has changed yet; the button's are an edit.
+    if (m_prog.SuppressPlot) m_shownWords = packedWords();
 }
 
 double LevelCompensation::gainCorrAvgValue() const {
     // The tables divide by it; 0 (refused when typed) must not reach them from elsewhere either.
     const double g = ParseNumber(GainCorrAvg.Text());
     return g == 0 ? 1.0 : g;
-}
-
-bool LevelCompensation::refuseZeroGainCorrAvg() {
-    if (ParseNumber(GainCorrAvg.Text()) != 0) {
-        m_lastValidGainCorrAvg = GainCorrAvg.Text();
-        return false;
-    }
-    m_prog.Dlg.MessageBox(
-        "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).",
-        MessageButtons::Ok, kTitle, MessageIcon::Warning);
-    GainCorrAvg.setText(m_lastValidGainCorrAvg);
-    return true;
 }
 
 }  // namespace quarnix

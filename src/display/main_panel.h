@@ -279,6 +279,9 @@ public:
     ui::MenuItem* MenuSignalGenerator = nullptr;
     ui::MenuItem* MenuProbeCompensation = nullptr;
     ui::MenuItem* MenuLevelCompensation = nullptr;
+    ui::MenuItem* MenuRestoreCalibration = nullptr;
+    ui::MenuItem* MenuExportCalibration = nullptr;
+    ui::MenuItem* MenuImportCalibration = nullptr;
     ui::MenuItem* MenuCommSetup = nullptr;
     ui::MenuItem* MenuAbout = nullptr;
 

@@ -30,6 +30,10 @@ void MainPanel::buildMenus() {
     ui::MenuItem& calibration = MenuBar().Add("&Calibration");
     MenuProbeCompensation = &calibration.Add("Probe Compensation");
     MenuLevelCompensation = &calibration.Add("Level and Timing Compensation");
+    calibration.AddSeparator();
+    MenuRestoreCalibration = &calibration.Add("Restore Saved Calibration...");
+    MenuExportCalibration = &calibration.Add("Export Calibration...");
+    MenuImportCalibration = &calibration.Add("Import Calibration...");
 
     ui::MenuItem& utilities = MenuBar().Add("&Utilities");
     MenuCommSetup = &utilities.Add("Comm Setup");
@@ -46,6 +50,9 @@ void MainPanel::buildMenus() {
     MenuAbout->Click = [this] { m_prog.frmAbout.Show(); };
     MenuLevelCompensation->Click = [this] { MenuLevelCompensation_Click(); };
     MenuProbeCompensation->Click = [this] { MenuProbeCompensation_Click(); };
+    MenuRestoreCalibration->Click = [this] { m_prog.LevelCompensation.RestoreSavedCalibration(); };
+    MenuExportCalibration->Click = [this] { m_prog.LevelCompensation.ExportCalibration(); };
+    MenuImportCalibration->Click = [this] { m_prog.LevelCompensation.ImportCalibration(); };
     MenuCommSetup->Click = [this] { MenuCommSetup_Click(); };
     MenuLoadSetup->Click = [this] { SetupFile(m_prog).MenuLoadSetup_Click(); };
     MenuSaveSetup->Click = [this] { SetupFile(m_prog).MenuSaveSetup_Click(); };

@@ -51,18 +51,23 @@ std::vector<SetupFile::Group> SetupFile::groups() const {
                          if (v != 0 && v != 1) return false;
                          c.setValue(v);
                          return true;
-                     }};
+                     },
+                     [](std::int32_t v) { return v == 0 || v == 1; }};
     };
     auto check = [&](const char* key, ui::CheckBox& c) { return Group{key, {checkValue(c), enabled(c)}}; };
-    auto list = [&](const char* key, ui::ComboBox& c) {
-        return Group{key,
-                     {Value{T::Integer, [&c] { return c.ListIndex(); },
-                            [&c](std::int32_t v) {
-                                if (v < -1 || v >= c.ListCount()) return false;
-                                c.setListIndex(v);
-                                return true;
-                            }},
-                      enabled(c)}};
+    // The saver never writes -1 (no entry): a blank list would leave the setting unnamed. A list
+    // that earlier groups refill (the time base) is checked against its new entries when applied.
+    auto list = [&](const char* key, ui::ComboBox& c, bool fixedEntries = true) {
+        return Group{
+            key,
+            {Value{T::Integer, [&c] { return c.ListIndex(); },
+                   [&c](std::int32_t v) {
+                       if (v < 0 || v >= c.ListCount()) return false;
+                       c.setListIndex(v);
+                       return true;
+                   },
+                   [&c, fixedEntries](std::int32_t v) { return v >= 0 && (!fixedEntries || v < c.ListCount()); }},
+             enabled(c)}};
     };
     auto barValue = [](ui::ScrollBar& s) {
         return Value{T::Integer, [&s] { return s.Value(); },
@@ -74,11 +79,13 @@ std::vector<SetupFile::Group> SetupFile::groups() const {
     };
     auto bar = [&](const char* key, ui::ScrollBar& s) { return Group{key, {barValue(s), enabled(s)}}; };
     auto step = [](std::function<int()> get, std::function<void(int)> set) {
-        return Value{T::Integer, std::move(get), [set = std::move(set)](std::int32_t v) {
+        return Value{T::Integer, std::move(get),
+                     [set = std::move(set)](std::int32_t v) {
                          if (v < 1) return false;
                          set(v);
                          return true;
-                     }};
+                     },
+                     [](std::int32_t v) { return v >= 1; }};
     };
     auto fullBar = [&](const char* key, ui::ScrollBar& s) {
         return Group{
@@ -87,17 +94,22 @@ std::vector<SetupFile::Group> SetupFile::groups() const {
                    [&s](std::int32_t v) {
                        s.setMax(v);
                        return true;
-                   }},
+                   },
+                   [&s](std::int32_t v) { return v > s.Min(); }},
              step([&s] { return s.SmallChange(); }, [&s](int v) { s.setSmallChange(v); }),
-             step([&s] { return s.LargeChange(); }, [&s](int v) { s.setLargeChange(v); }), barValue(s), enabled(s)}};
+             step([&s] { return s.LargeChange(); }, [&s](int v) { s.setLargeChange(v); }), barValue(s), enabled(s)},
+            // The value must fit the range the group's own Max gives.
+            [&s](const std::vector<std::int32_t>& v) { return v[3] >= s.Min() && v[3] <= v[0]; }};
     };
-    auto shared = [&](const char* key, int& variable) {
+    // The spectrum options: 1 linear / 2 logarithmic, 1 magnitude / 2 power, windows 1..4.
+    auto shared = [&](const char* key, int& variable, int highest) {
         return Group{key,
                      {Value{T::Long, [&variable] { return variable; },
                             [&variable](std::int32_t v) {
                                 variable = v;
                                 return true;
-                            }}}};
+                            },
+                            [highest](std::int32_t v) { return v >= 1 && v <= highest; }}}};
     };
     ui::Form& fftSetup = m_prog.FFTSetupPanel;
     const Value fftVisible{T::Boolean, [&fftSetup] { return fftSetup.Visible() ? 1 : 0; },
@@ -116,8 +128,9 @@ std::vector<SetupFile::Group> SetupFile::groups() const {
             bar("HorCursorScrollbar1", mp.HorCursorScrollbar1), bar("HorCursorScrollbar2", mp.HorCursorScrollbar2),
             bar("VertCursorScrollbar1", mp.VertCursorScrollbar1), bar("VertCursorScrollbar2", mp.VertCursorScrollbar2),
             list("AmpGainCH1.ListIndex", mp.AmpGain[1]), list("AmpGainCH2.ListIndex", mp.AmpGain[2]),
-            option("ScopeMode", mp.ScopeMode), option("RollMode", mp.RollMode), list("TimeBase.ListIndex", mp.TimeBase),
-            check("PreTriggerMode", mp.PreTriggerMode), Group{"DelayLabelText", {enabled(mp.DelayLabelText)}},
+            option("ScopeMode", mp.ScopeMode), option("RollMode", mp.RollMode),
+            list("TimeBase.ListIndex", mp.TimeBase, false), check("PreTriggerMode", mp.PreTriggerMode),
+            Group{"DelayLabelText", {enabled(mp.DelayLabelText)}},
             Group{"PretrigLabelText", {enabled(mp.PretrigLabelText)}}, bar("Delay", mp.Delay),
             option("TriggerCH1", mp.TriggerCH1), option("TriggerCH2", mp.TriggerCH2),
             option("TriggerAuto", mp.TriggerAuto), option("TriggerRising", mp.TriggerRising),
@@ -126,8 +139,8 @@ std::vector<SetupFile::Group> SetupFile::groups() const {
             bar("Delay", mp.Delay),
             // Each Max before its Value, so that the value fits the range it is checked against.
             fullBar("Offset(1)", mp.Offset[1]), fullBar("Offset(2)", mp.Offset[2]),
-            fullBar("TriggerLevel", mp.TriggerLevel), shared("FFTScaleVal", m_prog.FFTScaleVal),
-            shared("FFTDisplayVal", m_prog.FFTDisplayVal), shared("FFTFilterVal", m_prog.FFTFilterVal),
+            fullBar("TriggerLevel", mp.TriggerLevel), shared("FFTScaleVal", m_prog.FFTScaleVal, 2),
+            shared("FFTDisplayVal", m_prog.FFTDisplayVal, 2), shared("FFTFilterVal", m_prog.FFTFilterVal, 4),
             Group{"FFTSetupPanel.Visible", {fftVisible}}, Group{"LinesBold", {checkValue(mp.LinesBold)}}};
 }
 
@@ -163,21 +176,59 @@ std::optional<std::int32_t> SetupFile::convert(const SetupItem& item, ValueType 
 
 SetupFile::LoadResult SetupFile::ApplySetupText(const std::string& text) {
     const std::vector<SetupItem> items = ReadSetupItems(text);
-    // Each value is applied as soon as it is read, so that a later group sees the reactions of
-    // the earlier ones (scope mode rebuilding the time-base list before the time base is set) and
-    // a file that breaks off leaves the groups before the break applied.
+    const std::vector<Group> all = groups();
+    // The whole file first: a file that breaks off or holds a bad value changes nothing.
+    std::vector<std::vector<std::int32_t>> values;
+    std::vector<std::string> keys;
     std::size_t next = 0;
     std::string lastKey;
-    for (const Group& group : groups()) {
+    for (const Group& group : all) {
         if (next >= items.size()) return {false, lastKey};
         lastKey = items[next++].text;
+        keys.push_back(lastKey);
+        std::vector<std::int32_t> groupValues;
         for (const Value& value : group.values) {
             if (next >= items.size()) return {false, lastKey};
             const std::optional<std::int32_t> converted = convert(items[next++], value.type);
-            if (!converted || !value.set(*converted)) return {false, lastKey};
+            if (!converted || (value.valid && !value.valid(*converted))) return {false, lastKey};
+            groupValues.push_back(*converted);
         }
+        if (group.valid && !group.valid(groupValues)) return {false, lastKey};
+        values.push_back(std::move(groupValues));
+    }
+
+    std::vector<std::vector<std::int32_t>> before;
+    for (const Group& group : all) {
+        before.emplace_back();
+        for (const Value& value : group.values) before.back().push_back(value.get());
+    }
+    // Each value goes in through its setter, so that a later group sees the reactions of the
+    // earlier ones (scope mode rebuilding the time-base list before the time base is set).
+    if (const std::optional<std::size_t> refused = applyValues(all, values)) {
+        applyValues(all, before);
+        return {false, keys[*refused]};
     }
     return {true, lastKey};
+}
+
+std::optional<std::size_t> SetupFile::applyValues(const std::vector<Group>& groups,
+                                                  const std::vector<std::vector<std::int32_t>>& values) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t v = 0; v < groups[g].values.size(); ++v)
+            if (!groups[g].values[v].set(values[g][v])) return g;
+    }
+    return std::nullopt;
+}
+
+std::string SetupFile::ShownKey(const std::string& key) {
+    constexpr std::size_t kShownCharacters = 60;
+    std::string shown;
+    for (const char c : key) {
+        if (shown.size() == kShownCharacters) break;
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    if (key.size() > kShownCharacters) shown.replace(kShownCharacters - 3, 3, "...");
+    return shown;
 }
 
 void SetupFile::stopAcquisition() {
@@ -216,8 +267,8 @@ void SetupFile::MenuLoadSetup_Click() {
     const std::optional<std::string> text = ReadFileText(name, kMaxSetupBytes);
     const LoadResult result = text ? ApplySetupText(*text) : LoadResult{};
     if (!result.ok) {
-        m_prog.Dlg.MessageBox("Problem encountered at or after setting " + result.lastKey + "!", MessageButtons::Ok,
-                              "Cannot load setup file", MessageIcon::Critical);
+        m_prog.Dlg.MessageBox("Problem encountered at or after setting " + ShownKey(result.lastKey) + "!",
+                              MessageButtons::Ok, "Cannot load setup file", MessageIcon::Critical);
         return;
     }
     m_prog.Dlg.MessageBox("Setup " + name + " successfully loaded!", MessageButtons::Ok, "Load Setup",

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -42,6 +46,15 @@ public:
     ProgramRig(const ProgramRig&) = delete;
     ProgramRig& operator=(const ProgramRig&) = delete;
 
+    ~ProgramRig() {
+        m_prog.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataFolder, ec);
+    }
+
+    // The program's data folder (its XDG data home, for the calibration backups): a fresh
+    // temporary folder, never the user's.
+    const std::string dataFolder = freshDataFolder();
     VirtualClock clock;
     ScriptedEventQueue events{clock};
     ScriptedDialogs dialogs;
@@ -57,7 +70,8 @@ public:
 
     Program& prog() {
         if (!m_prog)
-            m_prog = std::make_unique<Program>(Platform{port(), devices, settings, clock, events, dialogs, pictures});
+            m_prog = std::make_unique<Program>(
+                Platform{port(), devices, settings, clock, events, dialogs, pictures, nullptr, dataFolder});
         return *m_prog;
     }
     // Runs the whole start-up sequence and returns the program with its main window shown.
@@ -68,6 +82,15 @@ public:
     }
 
 private:
+    static std::string freshDataFolder() {
+        static std::atomic<int> count{0};
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("quarnix-data-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+        std::filesystem::remove_all(folder);
+        return folder.string();
+    }
+
     std::unique_ptr<ScriptedPort> m_scripted;
     std::unique_ptr<EmulatedPort> m_emulated;
     std::unique_ptr<Program> m_prog;

@@ -24,6 +24,10 @@ void ScriptedDialogs::AllowMessage(const std::string& text, MessageResult answer
     m_allowed.emplace_back(text, answer);
 }
 
+void ScriptedDialogs::AllowMessagesStartingWith(const std::string& start, MessageResult answer) {
+    m_allowedStarts.emplace_back(start, answer);
+}
+
 std::optional<ScriptedDialogs::Expected> ScriptedDialogs::take(const std::string& kind, const std::string& text,
                                                                const std::string& title) {
     m_history.push_back({kind, text, title});
@@ -44,6 +48,8 @@ MessageResult ScriptedDialogs::MessageBox(const std::string& text, MessageButton
     if (auto expected = take("message", text, title)) return expected->result;
     for (const auto& [allowedText, answer] : m_allowed)
         if (allowedText == text) return answer;
+    for (const auto& [start, answer] : m_allowedStarts)
+        if (text.rfind(start, 0) == 0) return answer;
     ADD_FAILURE() << "unexpected message box \"" << text << "\" titled \"" << title << "\"";
     return buttons == MessageButtons::YesNo      ? MessageResult::No
            : buttons == MessageButtons::OkCancel ? MessageResult::Cancel

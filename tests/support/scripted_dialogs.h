@@ -28,6 +28,8 @@ public:
     void ExpectSaveFile(std::optional<FileChoice> answer);
     // Every message with this text is answered, however often it comes.
     void AllowMessage(const std::string& text, MessageResult answer = MessageResult::Ok);
+    // Every message beginning with this text (whose end a test cannot know) is answered.
+    void AllowMessagesStartingWith(const std::string& start, MessageResult answer = MessageResult::Ok);
 
     MessageResult MessageBox(const std::string& text, MessageButtons buttons, const std::string& title,
                              MessageIcon icon) override;
@@ -59,6 +61,7 @@ private:
 
     std::deque<Expected> m_expected;
     std::vector<std::pair<std::string, MessageResult>> m_allowed;
+    std::vector<std::pair<std::string, MessageResult>> m_allowedStarts;
     std::vector<Shown> m_history;
     std::vector<std::string> m_inputDefaults;
     bool m_busy = false;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "calibration/calibration_store.h"
 #include "capture/capture_options.h"
 #include "capture/capture_run.h"
 #include "diagnostics/diagnostic_actions.h"
@@ -80,7 +81,8 @@ int runCapture(const CaptureOptions& options) {
     QtEventQueue events;
     ConsoleDialogs dialogs(stderr, "quarnix capture: ");
     LibzipArchiveWriter archives;
-    Program prog(Platform{port, devices, settings, clock, events, dialogs, nullptr, &archives});
+    Program prog(Platform{port, devices, settings, clock, events, dialogs, nullptr, &archives,
+                          CalibrationBackups::UserDataHome()});
     if (!options.recordWire.empty() && !DiagnosticActions(prog).StartRecording(options.recordWire)) {
         say("quarnix capture: cannot write the wire recording " + options.recordWire);
         return 1;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "calibration/calibration_store.h"
 #include "diagnostics/diagnostic_report.h"
 #include "files/file_access.h"
 #include "link/quarnix_startup.h"
@@ -57,7 +58,8 @@ int RunDiagnoseCommand(int argc, char** argv) {
     QtEventQueue events;
     // What start-up would tell the user goes into the report's event log, not onto the terminal.
     ConsoleDialogs dialogs(nullptr, {});
-    Program prog(Platform{port, devices, settings, clock, events, dialogs});
+    Program prog(Platform{port, devices, settings, clock, events, dialogs, nullptr, nullptr,
+                          CalibrationBackups::UserDataHome()});
     SetReportContext(prog);
     Quarnix_Startup(prog, Quarnix_Startup::NoneFound::GoOn).Main();
     prog.MainPanel.Watch.Stop();

@@ -4,9 +4,11 @@
 #include <QMainWindow>
 #include <cassert>
 
+#include "calibration/calibration_store.h"
 #include "link/quarnix_startup.h"
 #include "platform/qt/diagnose_command.h"
 #include "platform/qt/form_view.h"
+#include "platform/qt/libzip_archive_writer.h"
 #include "platform/qt/qt_clock.h"
 #include "platform/qt/qt_device_finder.h"
 #include "platform/qt/qt_dialogs.h"
@@ -25,7 +27,8 @@ QtApplication::QtApplication(const Overrides& overrides)
     : m_devices(std::make_unique<QtDeviceFinder>()),
       m_clock(std::make_unique<QtClock>()),
       m_events(std::make_unique<QtEventQueue>()),
-      m_pictures(std::make_unique<QtPictureEncoder>()) {
+      m_pictures(std::make_unique<QtPictureEncoder>()),
+      m_archives(std::make_unique<LibzipArchiveWriter>()) {
     if (!overrides.port) m_qtPort = std::make_unique<QtSerialPort>();
     if (!overrides.settings) m_qtSettings = std::make_unique<QtSettings>();
     SerialPort& port = overrides.port ? *overrides.port : *m_qtPort;
@@ -34,7 +37,8 @@ QtApplication::QtApplication(const Overrides& overrides)
     Dialogs& dialogs = overrides.dialogs ? *overrides.dialogs : *m_qtDialogs;
     m_settings = &settings;
     m_prog =
-        std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get()});
+        std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get(),
+                                           m_archives.get(), CalibrationBackups::UserDataHome()});
     SetReportContext(*m_prog);
     // Views before start-up, so that the splash window appears when start-up shows it.
     for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));

@@ -15,6 +15,7 @@ class QtDeviceFinder;
 class QtDialogs;
 class QtEventQueue;
 class QtPictureEncoder;
+class LibzipArchiveWriter;
 class QtSerialPort;
 class QtSettings;
 namespace ui {
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<QtClock> m_clock;
     std::unique_ptr<QtEventQueue> m_events;
     std::unique_ptr<QtPictureEncoder> m_pictures;
+    std::unique_ptr<LibzipArchiveWriter> m_archives;
     std::unique_ptr<QtDialogs> m_qtDialogs;
     SettingsStore* m_settings = nullptr;
     std::unique_ptr<Program> m_prog;

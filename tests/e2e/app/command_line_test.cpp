@@ -40,8 +40,9 @@ struct Outcome {
 Outcome runWithoutDisplay(const std::string& arguments) {
     const fs::path dir = fs::temp_directory_path() / ("quarnix-cli-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + appPath() + " " + arguments +
-                                " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME=" + dir.string() +
+                                " " + appPath() + " " + arguments + " >" + (dir / "out").string() + " 2>" +
+                                (dir / "err").string();
     const int status = std::system(command.c_str());
     Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "out"), readFile(dir / "err")};
     fs::remove_all(dir);
@@ -110,6 +111,7 @@ TEST(CommandLine, DemoRunsOnTheEmulatorBesideTheProgramAndEndsIt) {
         setsid();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
         unsetenv("QUARNIX_DEVICE");
         const std::string path = appPath();
         execl(path.c_str(), path.c_str(), "--demo", static_cast<char*>(nullptr));

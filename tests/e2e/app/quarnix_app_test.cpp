@@ -77,6 +77,7 @@ TEST(QuarnixApp, ConnectsToTheEmulatorAndSavesNoPortNumberForIt) {
     if (app.pid == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
         setenv("QUARNIX_DEVICE", device.c_str(), 1);
         const std::string path = appPath();
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));

@@ -91,6 +91,7 @@ TEST_F(InstallTest, TheInstalledProgramRunsItsDemoOnTheEmulatorBesideIt) {
     if (app == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+        setenv("XDG_DATA_HOME", root.c_str(), 1);
         const std::string program = (usr / "bin/quarnix").string();
         execl(program.c_str(), program.c_str(), "--demo", static_cast<char*>(nullptr));
         _exit(127);

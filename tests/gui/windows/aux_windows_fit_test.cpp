@@ -47,6 +47,11 @@ TEST(AuxWindowsFit, NothingOverlapsOrIsCut) {
     ExpectFormFits(prog.SignalGen);
     prog.LevelCompensation.UnlockValues();
     ExpectFormFits(prog.LevelCompensation);
+    // The notices under the table, the longest ones.
+    for (auto notice : {LevelCompensation::Notice::StoredRecordDamaged, LevelCompensation::Notice::RunFailed}) {
+        prog.LevelCompensation.SetNotice(notice);
+        ExpectFormFits(prog.LevelCompensation);
+    }
 }
 
 }  // namespace

@@ -292,6 +292,7 @@ TEST_F(CompProcedureRun, CancelAtAnyPromptLeavesTheStoredRecordAlone) {
         startUp(unit(30));
         const emulator::EepromBytes before = instrument().eeprom();
         const std::string gainShown = comp().GainCorrCH1.Text();
+        const std::string cellShown = comp().CH1_DAC_DC_x1[4].Text();
         for (int i = 0; i < cancelAt; ++i) dialogs.ExpectMessage(prompts[i], MessageResult::Ok, "Offset Calibration");
         dialogs.ExpectMessage(prompts[cancelAt], MessageResult::Cancel, "Offset Calibration");
         actAtPrompts();
@@ -301,12 +302,11 @@ TEST_F(CompProcedureRun, CancelAtAnyPromptLeavesTheStoredRecordAlone) {
         for (const auto& frame : port->Frames()) EXPECT_NE(frame[0], 67);
         EXPECT_FALSE(dialogs.Busy());
         EXPECT_TRUE(comp().Enabled());
-        // Before the instrument is touched nothing changes; later the values measured so far stay shown.
-        if (cancelAt < 3) {
-            EXPECT_EQ(comp().GainCorrCH1.Text(), gainShown);
-        } else {
-            EXPECT_NEAR(ParseNumber(comp().GainCorrCH1.Text()), instrument().unit().gain[0], 0.005);
-        }
+        // The values measured before the cancel go again: the window is as it was before the run,
+        // and says so.
+        EXPECT_EQ(comp().GainCorrCH1.Text(), gainShown);
+        EXPECT_EQ(comp().CH1_DAC_DC_x1[4].Text(), cellShown);
+        EXPECT_EQ(comp().CurrentNotice(), LevelCompensation::Notice::RunCancelled);
     }
 }
 
@@ -331,10 +331,14 @@ TEST_F(CompProcedureRun, LostLinkMidRunEndsWithOneMessage) {
     // Start-up traffic (identity, acks, version, record, generator acks), then the run's first readings.
     config.faults.dieAfterBytes = 271 + 1200;
     startUp(config);
+    const std::string gainShown = comp().GainCorrAvg.Text();
     expectPrompts(false, false);
     dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
     EXPECT_FALSE(comp().Procedure().Start());
     EXPECT_TRUE(dialogs.AllUsed());
+    // The failed run leaves the window as before it, and says why.
+    EXPECT_EQ(comp().GainCorrAvg.Text(), gainShown);
+    EXPECT_EQ(comp().CurrentNotice(), LevelCompensation::Notice::RunFailed);
     EXPECT_EQ(dialogs.History().back().text, kLostLink);
     EXPECT_FALSE(dialogs.Busy());
     EXPECT_TRUE(comp().Enabled());
@@ -433,36 +437,41 @@ TEST_F(CompProcedureRun, AGuidedRunOnUncalibratedUnitsStoresWhatTheFactoryStored
         std::printf("seed %d: worst DAC %d codes, DC reading %d, gain %.3f %%, AC %d, time-base word %d; run %.0f s\n",
                     static_cast<int>(seed), d.dac, d.dcReading, 100 * d.gain, d.ac, d.clock, runSeconds);
 
-        // Started again, the program takes the record without a word and shows volts right at 1 and
-        // 0.1 V/div with either probe.
+        // Volts right at 1 and 0.1 V/div with either probe: at once, without reopening anything,
+        // and when the program is started again and takes the record without a word.
+        auto expectVoltsRight = [&](const char* when) {
+            SCOPED_TRACE(when);
+            MainPanel& panel = prog->MainPanel;
+            struct Scale {
+                int probeIndex;
+                double probe;
+                int row;  // 1 V/div, 0.1 V/div
+            };
+            for (const Scale& scale : {Scale{0, 1, 0}, Scale{0, 1, 3}, Scale{1, 10, 3}, Scale{1, 10, 6}}) {
+                const double span = 20.0 / emulator::UnitProfile::rowGain(scale.row) * scale.probe;
+                const double source[2] = {0.35 * span, -0.3 * span};
+                for (int ch = 1; ch <= 2; ++ch) {
+                    instrument().attach(ch, ProbeInput{SignalSource::dc(source[ch - 1]), scale.probe, true});
+                    panel.Attenuation[ch].setListIndex(scale.probeIndex);
+                    panel.AmpGain[ch].setListIndex(scale.row);
+                }
+                panel.RunSingle.Select();
+                panel.AcqAvg.setListIndex(0);
+                panel.RunScan.Press();
+                for (int ch = 1; ch <= 2; ++ch) {
+                    double sum = 0;
+                    for (int row = 1; row <= 800; ++row)
+                        sum += VoltsPerUnit(*prog, ch) *
+                               (prog->TraceData(row, TraceColumn::ChannelY(ch)) - (100 - panel.GetGndPos(ch)));
+                    EXPECT_NEAR(sum / 800, source[ch - 1], 0.01 * std::abs(source[ch - 1]))
+                        << panel.AmpGain[ch].Text() << " with the 1:" << scale.probe << " probe, CH" << ch;
+                }
+            }
+        };
+        expectVoltsRight("right after the save");
         restart();
         EXPECT_TRUE(comp().CompensationValid);
-        MainPanel& panel = prog->MainPanel;
-        struct Scale {
-            int probeIndex;
-            double probe;
-            int row;  // 1 V/div, 0.1 V/div
-        };
-        for (const Scale& scale : {Scale{0, 1, 0}, Scale{0, 1, 3}, Scale{1, 10, 3}, Scale{1, 10, 6}}) {
-            const double span = 20.0 / emulator::UnitProfile::rowGain(scale.row) * scale.probe;
-            const double source[2] = {0.35 * span, -0.3 * span};
-            for (int ch = 1; ch <= 2; ++ch) {
-                instrument().attach(ch, ProbeInput{SignalSource::dc(source[ch - 1]), scale.probe, true});
-                panel.Attenuation[ch].setListIndex(scale.probeIndex);
-                panel.AmpGain[ch].setListIndex(scale.row);
-            }
-            panel.RunSingle.Select();
-            panel.AcqAvg.setListIndex(0);
-            panel.RunScan.Press();
-            for (int ch = 1; ch <= 2; ++ch) {
-                double sum = 0;
-                for (int row = 1; row <= 800; ++row)
-                    sum += VoltsPerUnit(*prog, ch) *
-                           (prog->TraceData(row, TraceColumn::ChannelY(ch)) - (100 - panel.GetGndPos(ch)));
-                EXPECT_NEAR(sum / 800, source[ch - 1], 0.01 * std::abs(source[ch - 1]))
-                    << panel.AmpGain[ch].Text() << " with the 1:" << scale.probe << " probe, CH" << ch;
-            }
-        }
+        expectVoltsRight("started again");
         EXPECT_TRUE(dialogs.AllUsed());
     }
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QtGlobal>
+#include <filesystem>
+#include <string>
 
 namespace quarnix::test {
 
@@ -12,6 +16,17 @@ namespace quarnix::test {
 inline QApplication& QtTestApp() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    // A program built here keeps its calibration backups in a temporary folder, never the user's.
+    const std::string data =
+        (std::filesystem::temp_directory_path() / ("quarnix-test-data-" + std::to_string(::getpid()))).string();
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
+    static const struct RemovedAtExit {
+        std::string folder;
+        ~RemovedAtExit() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } removed{data};
     static int argc = 1;
     static char name[] = "quarnix-test";
     static char* argv[] = {name, nullptr};

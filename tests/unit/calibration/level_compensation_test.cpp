@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "files/file_access.h"
 #include "support/fake_instrument.h"
 #include "support/program_rig.h"
 
@@ -164,8 +166,10 @@ TEST_F(LevelCompensationTest, SaveInvalidatesTheMarkerWritesInOrderAndReadsBack)
     comp.UnlockValues();
     EXPECT_EQ(comp.UnlockValuesButton.Caption(), "Lock Comp Values");
     comp.CH1_DAC_DC_x1[0].Type("1440");
-    comp.CH1_ADC_DC_inf[0].Type("-3");    // word 5
-    comp.CH1_ADC_DC_x1[1].Type("70000");  // word 15
+    // Words no user can type (refused at once) but an odd image may show: clamped when saved.
+    comp.CH1_ADC_DC_inf[0].setText("-3");    // word 5
+    comp.CH1_ADC_DC_x1[1].setText("70000");  // word 15
+    comp.RememberShownValues();
     rig.dialogs.ExpectMessage(kOverwrite, MessageResult::Yes, "Save Compensation Values");
     rig.dialogs.ExpectMessage(
         "Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease re-run "
@@ -346,7 +350,8 @@ TEST_F(LevelCompensationTest, ZeroGainCorrectionIsRefused) {
     comp.UnlockValues();
     comp.GainCorrAvg.Type("0");
     rig.dialogs.ExpectMessage(
-        "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).",
+        "Avg. gain correction: \"0\" is not accepted.\r\n\r\nPlease enter a number from 0.9 to 1.1. The last valid "
+        "value is put back.",
         MessageResult::Ok, "Level and Timing Compensation");
     comp.GainCorrAvg.LostFocus();
     EXPECT_EQ(comp.GainCorrAvg.Text(), "1.00000");
@@ -360,17 +365,19 @@ TEST_F(LevelCompensationTest, ZeroGainCorrectionNeverReachesTheRecord) {
     comp.LoadValues();
     comp.Show();
     comp.UnlockValues();
-    constexpr char kRefused[] =
-        "The average gain correction cannot be 0. Please enter the measured factor (for example 1.00000).";
+    auto refused = [](const char* typed) {
+        return std::string("Avg. gain correction: \"") + typed +
+               "\" is not accepted.\r\n\r\nPlease enter a number from 0.9 to 1.1. The last valid value is put back.";
+    };
     // Saved straight from the box: refused before the question, nothing written.
     comp.GainCorrAvg.Type("0,0");
-    rig.dialogs.ExpectMessage(kRefused, MessageResult::Ok, "Level and Timing Compensation");
+    rig.dialogs.ExpectMessage(refused("0,0"), MessageResult::Ok, "Level and Timing Compensation");
     EXPECT_FALSE(comp.SaveValues());
     EXPECT_TRUE(writes67().empty());
     EXPECT_EQ(comp.GainCorrAvg.Text(), "1.0049");
     // Closed straight from the box: refused, and the image keeps the last valid factor.
     comp.GainCorrAvg.Type("0");
-    rig.dialogs.ExpectMessage(kRefused, MessageResult::Ok, "Level and Timing Compensation");
+    rig.dialogs.ExpectMessage(refused("0"), MessageResult::Ok, "Level and Timing Compensation");
     comp.RequestClose();
     EXPECT_EQ(comp.CompRecord[98], 20098);
     EXPECT_TRUE(rig.dialogs.AllUsed());
@@ -402,6 +409,189 @@ TEST_F(LevelCompensationTest, CloseKeepsEditsAndReopeningAppliesThem) {
     comp.Show();
     EXPECT_EQ(comp.CH2_DAC_DC_x10[4].Text(), "1700");
     EXPECT_DOUBLE_EQ(prog.DACZeroTable(2, 4, 1), 1700);
+}
+
+// A garbled read is not believed at once: the record is read again while its marker is invalid.
+TEST_F(LevelCompensationTest, AnInvalidMarkerIsReadAgainBeforeItIsBelieved) {
+    for (int garbled : {1, 2, 3}) {
+        SCOPED_TRACE(garbled);
+        test::ProgramRig r;
+        test::FakeInstrument u;
+        writeNominalRecord(u);
+        int reads = 0;
+        r.scriptedPort()->SetResponder([&](const Bytes& frame) {
+            Bytes reply = u.respond(frame);
+            if (frame[0] == 10 && ++reads <= garbled) reply[1 + 254] = 0x55;
+            return reply;
+        });
+        r.scriptedPort()->Open("/dev/ttyUSB0");
+        LevelCompensation& c = r.prog().LevelCompensation;
+        r.prog().SuppressPlot = true;
+        c.Load();
+        c.InitialLoad = true;
+        if (garbled >= 3) r.dialogs.ExpectMessage(kNeverCalibrated, MessageResult::Ok);
+        ASSERT_TRUE(c.LoadValues());
+        EXPECT_EQ(reads, std::min(garbled + 1, 3));
+        EXPECT_EQ(c.CompensationValid, garbled < 3);
+        EXPECT_TRUE(r.dialogs.AllUsed());
+    }
+}
+
+// Typed values outside their word's range are refused at once, naming the field.
+TEST_F(LevelCompensationTest, EntriesOutsideTheirWordsRangeAreRefusedAtOnce) {
+    storeNominalRecord();
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValues();
+    comp.UnlockValues();
+    struct Case {
+        ui::TextBox* box;
+        const char* typed;
+        const char* refused;  // nullptr: taken
+    };
+    const Case cases[] = {
+        {&comp.CH1_DAC_DC_x1[3], "abc",
+         "CH1 DAC DC 1x, row 3: \"abc\" is not accepted.\r\n\r\nPlease enter a whole "
+         "number from 0 to 4095."},
+        {&comp.CH1_DAC_DC_x1[3], "99999",
+         "CH1 DAC DC 1x, row 3: \"99999\" is not accepted.\r\n\r\nPlease enter a "
+         "whole number from 0 to 4095."},
+        {&comp.CH2_DAC_DC_inf[0], "-5",
+         "CH2 DAC DC inf, row 0: \"-5\" is not accepted.\r\n\r\nPlease enter a whole "
+         "number from 0 to 4095."},
+        {&comp.CH2_DAC_DC_inf[0], "4095", nullptr},
+        {&comp.CH1_ADC_AC[6], "1024",
+         "CH1 ADC AC, row 6: \"1024\" is not accepted.\r\n\r\nPlease enter a whole "
+         "number from 0 to 1023."},
+        {&comp.CH1_ADC_AC[6], "12.5",
+         "CH1 ADC AC, row 6: \"12.5\" is not accepted.\r\n\r\nPlease enter a whole "
+         "number from 0 to 1023."},
+        {&comp.GainCorrAvg, "1.2",
+         "Avg. gain correction: \"1.2\" is not accepted.\r\n\r\nPlease enter a number from "
+         "0.9 to 1.1."},
+        {&comp.GainCorrAvg, "1,05", nullptr},
+        {&comp.TimebaseFactor, "1.02",
+         "Clock correction factor: \"1.02\" is not accepted.\r\n\r\nPlease enter a "
+         "number from 0.99 to 1.01."},
+        {&comp.ADCTolerance, "101",
+         "ADC tolerance (%): \"101\" is not accepted.\r\n\r\nPlease enter a whole number "
+         "from 0 to 100."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string before = c.box->Text();
+        c.box->Type(c.typed);
+        if (c.refused)
+            rig.dialogs.ExpectMessage(std::string(c.refused) + " The last valid value is put back.", MessageResult::Ok,
+                                      "Level and Timing Compensation");
+        c.box->LostFocus();
+        EXPECT_EQ(c.box->Text(), c.refused ? before : c.typed);
+        EXPECT_TRUE(rig.dialogs.AllUsed());
+    }
+    // A refused entry never reaches the instrument: only taken values are written.
+    comp.AskForSave = false;
+    rig.dialogs.ExpectMessage(
+        "Some values (marked in red) are are outside the expected tolerance.\r\n\r\nPlease re-run "
+        "compensation!\r\n\r\nDo you still want to write the values to the oscilloscope?",
+        MessageResult::Yes);
+    rig.dialogs.ExpectMessage(kSaved);
+    ASSERT_TRUE(comp.SaveValues());
+    EXPECT_EQ(unit.word(3 * 14 + 0), 1435);
+    EXPECT_EQ(unit.word(0 * 14 + 11), 4095);
+    EXPECT_EQ(unit.word(98), 21000);
+}
+
+TEST_F(LevelCompensationTest, LoadAsksBeforeItDiscardsEditsAndASaveIsInUseAtOnce) {
+    storeNominalRecord();
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValuesButton.Press();
+    EXPECT_FALSE(comp.HasUnsavedEdits());
+    comp.UnlockValues();
+    comp.CH1_DAC_DC_x1[2].Type("1500");
+    constexpr char kDiscard[] =
+        "The values shown have been changed and are not saved in the oscilloscope.\r\n\r\nDo you want to discard "
+        "them and load the values stored in the oscilloscope?";
+    rig.dialogs.ExpectMessage(kDiscard, MessageResult::No, "Load Compensation Values");
+    comp.LoadValuesButton.Press();
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[2].Text(), "1500");
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 2, 0), 1435);
+
+    // Saved: the tables take the new value for the next record, without reopening the window.
+    comp.AskForSave = false;
+    rig.dialogs.ExpectMessage(kSaved);
+    ASSERT_TRUE(comp.SaveValues());
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 2, 0), 1500);
+    EXPECT_FALSE(comp.HasUnsavedEdits());
+
+    // A passed Sanity-Check puts the checked values in use too.
+    comp.CH1_DAC_DC_x1[2].Type("1440");
+    rig.dialogs.ExpectMessage("All values are within specified tolerances!", MessageResult::Ok,
+                              "Sanity Check - PASSED");
+    comp.SanityCheck.Press();
+    EXPECT_DOUBLE_EQ(prog.DACZeroTable(1, 2, 0), 1440);
+    rig.dialogs.ExpectMessage(kDiscard, MessageResult::Yes, "Load Compensation Values");
+    rig.dialogs.ExpectMessage(kLoaded);
+    comp.LoadValuesButton.Press();
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[2].Text(), "1500");
+    EXPECT_TRUE(rig.dialogs.AllUsed());
+}
+
+TEST_F(LevelCompensationTest, BackupsExportAndImportUseOneTextForm) {
+    storeNominalRecord();
+    comp.InitialLoad = true;
+    ASSERT_TRUE(comp.LoadValues());
+    ASSERT_TRUE(comp.LoadValues());
+    const CalibrationBackups& backups = comp.Backups();
+    ASSERT_EQ(backups.List(4711).size(), 1u);  // the same record twice: one file
+    EXPECT_EQ(backups.List(4711).front().path, rig.dataFolder + "/quarnix/calibration/4711/2026-12-22_09-30-00.txt");
+    unit.setWord(0, 1440);
+    rig.clock.SetDate(DateTime{2026, 12, 23, 8, 0, 5});
+    ASSERT_TRUE(comp.LoadValues());
+    ASSERT_EQ(backups.List(4711).size(), 2u);
+    EXPECT_EQ(backups.List(4711).front().date, "2026-12-23 08:00:05");
+    EXPECT_EQ(backups.List(4711).front().words[0], 1440);
+    // Changed again within the same second: a file of its own, still the newest.
+    unit.setWord(0, 1445);
+    ASSERT_TRUE(comp.LoadValues());
+    ASSERT_EQ(backups.List(4711).size(), 3u);
+    EXPECT_EQ(backups.List(4711).front().words[0], 1445);
+    unit.setWord(0, 1440);
+    ASSERT_TRUE(comp.LoadValues());
+
+    // Export, edit the window, import again: the exported values come back, to be saved.
+    const std::string file = rig.dataFolder + "/exported";
+    rig.dialogs.ExpectSaveFile(FileChoice{file});
+    comp.ExportCalibration();
+    const auto parsed = CalibrationText::Parse(*ReadFileText(file + ".txt", 1 << 16));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->words[0], 1440);
+    EXPECT_EQ(parsed->words[105], 4711);
+    comp.UnlockValues();
+    comp.CH1_DAC_DC_x1[0].Type("1400");
+    rig.dialogs.ExpectOpenFile(FileChoice{file + ".txt"});
+    rig.dialogs.ExpectMessage("Calibration imported from " + file +
+                              ".txt.\r\n\r\nIt is shown in the Level and Timing Compensation window; \"Save Values to "
+                              "Scope\" stores it in the oscilloscope.");
+    comp.ImportCalibration();
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[0].Text(), "1440");
+    EXPECT_EQ(comp.CurrentNotice(), LevelCompensation::Notice::NotSaved);
+
+    // Another unit's file is refused unless the user confirms; a broken file always.
+    std::string other = CalibrationText::Format(parsed->words, "2026-01-01 00:00:00");
+    other.replace(other.find("serial 4711"), 11, "serial 4712");
+    other.replace(other.find("word 105 4711"), 13, "word 105 4712");
+    ASSERT_TRUE(ReplaceFileContents(file + "-other.txt", other));
+    rig.dialogs.ExpectOpenFile(FileChoice{file + "-other.txt"});
+    rig.dialogs.ExpectMessage(
+        "The file holds the calibration of the oscilloscope with serial number 4712, not of this one (serial number "
+        "4711).\r\n\r\nDo you want to import it anyway? It keeps this unit's serial number.",
+        MessageResult::No);
+    comp.ImportCalibration();
+    ASSERT_TRUE(ReplaceFileContents(file + "-broken.txt", other.substr(0, other.size() / 2)));
+    rig.dialogs.ExpectOpenFile(FileChoice{file + "-broken.txt"});
+    rig.dialogs.ExpectMessage("The file " + file + "-broken.txt does not hold a valid calibration record.");
+    comp.ImportCalibration();
+    EXPECT_EQ(comp.SerialNumber.Text(), "4711");
+    EXPECT_TRUE(rig.dialogs.AllUsed());
 }
 
 TEST(WithinTolerance, RelativeTest) {

@@ -322,41 +322,53 @@ std::vector<std::string> groupLines(const std::vector<std::string>& l, int first
     return {l.begin() + starts[first - 1], l.begin() + starts[last - 1]};
 }
 
-// A broken file is applied as far as it can be read: the groups before the problem take the
-// file's values, the message names the last key read, and the groups after it keep theirs.
-TEST_F(SetupFileTest, BrokenFilesApplyTheGroupsBeforeTheProblem) {
+// A bad file changes nothing: the whole file is read and checked before a value is applied, and
+// the message names the group where the problem lies (the last key read).
+TEST_F(SetupFileTest, ABadFileChangesNothingOnThePanel) {
     const std::vector<std::string> good = lines(initialSetupText());
     auto join = [](const std::vector<std::string>& l) {
         std::string t;
         for (const auto& s : l) t += s + "\r\n";
         return t;
     };
-    auto changed = [&](std::size_t line, const char* to) {
+    auto changed = [&](std::vector<std::pair<std::size_t, std::string>> edits) {
         auto l = good;
-        l[line] = to;
+        for (const auto& [line, to] : edits) l[line] = to;
         return join(l);
     };
     std::vector<std::string> afterGroup20(good.begin(), good.begin() + 60);
     std::vector<std::string> missingLine = good;
     missingLine.erase(missingLine.begin() + 14);  // group 5's enabled line
+    const std::string hugeKey(1 << 20, 'K');
+    std::string binary;
+    for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
 
     struct Case {
         const char* what;
         std::string text;
         std::string key;
-        int applied;        // groups 1..applied take the file's values
-        int untouchedFrom;  // groups from this one on keep what they had
     };
     const std::vector<Case> cases = {
-        {"ends after group 20", join(afterGroup20), "VertCursorScrollbar2", 20, 21},
-        {"a value line missing", join(missingLine), "ShowCH2", 4, 6},
-        // Turning the cursors off (group 14) already pinned the four cursor bars to their low ends.
-        {"a key for a number", changed(49, "\"a key\""), "HorCursorScrollbar1", 16, 21},
-        {"integer overflow", changed(7, "40000"), "AcqAvg.ListIndex", 2, 3},
-        {"a Boolean for a check box", changed(13, "#TRUE#"), "ShowCH2", 4, 5},
-        {"an offset beyond its new Max", changed(107, "100"), "Offset(1)", 36, 38},
-        {"empty", "", "", 0, 1},
-        {"not a setup file", "\"time(s)\",\"CH1(V)\"\r\n0,1.5\r\n", "time(s)", 0, 1},
+        {"ends after group 20", join(afterGroup20), "VertCursorScrollbar2"},
+        {"a value line missing", join(missingLine), "ShowCH2"},
+        {"a key for a number", changed({{49, "\"a key\""}}), "HorCursorScrollbar1"},
+        {"integer overflow", changed({{7, "40000"}}), "AcqAvg.ListIndex"},
+        {"a Boolean for a check box", changed({{13, "#TRUE#"}}), "ShowCH2"},
+        {"an offset beyond its new Max", changed({{107, "100"}}), "Offset(1)"},
+        {"a gain index beyond the list", changed({{4, "#TRUE#"}, {1, "#FALSE#"}, {61, "7"}}), "AmpGainCH1.ListIndex"},
+        {"averaging -1", changed({{7, "-1"}}), "AcqAvg.ListIndex"},
+        {"gain -1", changed({{64, "-1"}}), "AmpGainCH2.ListIndex"},
+        {"time base -1", changed({{73, "-1"}}), "TimeBase.ListIndex"},
+        // Only the file's own roll mode makes the list too short for it: refused once applied.
+        {"time base beyond the roll list", changed({{67, "#FALSE#"}, {70, "#TRUE#"}, {73, "20"}}),
+         "TimeBase.ListIndex"},
+        {"NaN", changed({{83, "NaN"}}), "Delay"},
+        {"1e308", changed({{113, "1e308"}}), "Offset(2)"},
+        {"a window beyond the list", changed({{129, "7"}}), "FFTFilterVal"},
+        {"a huge key", changed({{0, "\"" + hugeKey + "\""}, {1, "x"}}), hugeKey},
+        {"empty", "", ""},
+        {"not a setup file", "\"time(s)\",\"CH1(V)\"\r\n0,1.5\r\n", "time(s)"},
+        {"binary", binary, ""},
     };
     RecordingSurface s;
     for (const Case& c : cases) {
@@ -364,22 +376,22 @@ TEST_F(SetupFileTest, BrokenFilesApplyTheGroupsBeforeTheProblem) {
         r.prog().MainPanel.Plot_Display.AttachSurface(&s);
         r.prog().MainPanel.Init();
         setNonDefaults(r.prog().MainPanel, r.prog());
-        const std::vector<std::string> before = lines(SetupFile(r.prog()).SetupText());
+        const std::string before = SetupFile(r.prog()).SetupText();
         const auto result = SetupFile(r.prog()).ApplySetupText(c.text);
         EXPECT_FALSE(result.ok) << c.what;
-        EXPECT_EQ(result.lastKey, c.key) << c.what;
-        const std::vector<std::string> after = lines(SetupFile(r.prog()).SetupText());
-        EXPECT_EQ(groupLines(after, 1, c.applied + 1), groupLines(good, 1, c.applied + 1)) << c.what;
-        EXPECT_EQ(groupLines(after, c.untouchedFrom, 45), groupLines(before, c.untouchedFrom, 45)) << c.what;
+        if (std::string(c.what) != "binary") EXPECT_EQ(result.lastKey, c.key) << c.what;
+        EXPECT_EQ(SetupFile(r.prog()).SetupText(), before) << c.what;
+        EXPECT_EQ(r.prog().TimeBaseIndex, 12) << c.what;
     }
 }
 
-TEST_F(SetupFileTest, AGainIndexBeyondTheListStopsAtGroup21) {
+// Through the menu: a refused value leaves the panel as it was, and the message shows at most
+// 60 printable characters of the key.
+TEST_F(SetupFileTest, TheMessageNamesTheKeyShortenedAndNothingIsApplied) {
     std::vector<std::string> l = lines(initialSetupText());
     l[4] = "#TRUE#";   // single shot
     l[1] = "#FALSE#";  // not continuous
     l[61] = "7";       // AmpGain(1): the list has 7 entries, 0..6
-    l[64] = "3";       // AmpGain(2), after the refused value: not applied
     std::string text;
     for (const auto& s : l) text += s + "\r\n";
     writeFile(path("gain.qrx"), text);
@@ -387,9 +399,20 @@ TEST_F(SetupFileTest, AGainIndexBeyondTheListStopsAtGroup21) {
     rig.dialogs.ExpectMessage("Problem encountered at or after setting AmpGainCH1.ListIndex!", MessageResult::Ok,
                               "Cannot load setup file");
     mp.MenuLoadSetup->Invoke();
-    EXPECT_TRUE(mp.RunSingle.Value());
+    EXPECT_FALSE(mp.RunSingle.Value());
     EXPECT_EQ(mp.AmpGain[1].ListIndex(), 0);
-    EXPECT_EQ(mp.AmpGain[2].ListIndex(), 0);
+
+    l = lines(initialSetupText());
+    l[0] = "\"" + std::string(1000, 'A') + "\x01\xff\"";
+    l[1] = "nonsense";
+    text.clear();
+    for (const auto& s : l) text += s + "\r\n";
+    writeFile(path("huge.qrx"), text);
+    rig.dialogs.ExpectOpenFile(FileChoice{path("huge.qrx")});
+    rig.dialogs.ExpectMessage("Problem encountered at or after setting " + std::string(57, 'A') + "...!",
+                              MessageResult::Ok, "Cannot load setup file");
+    mp.MenuLoadSetup->Invoke();
+    EXPECT_EQ(SetupFile::ShownKey("ab\x01\xc3\xa9"), "ab???");
 }
 
 TEST_F(SetupFileTest, MissingFileIsReportedAndChangesNothing) {
