@@ -41,11 +41,6 @@ bool WireReplay::load(const std::string& text, std::string& error) {
             error = "line " + std::to_string(number) + " has no bytes in hexadecimal";
             return false;
         }
-        // Reads and writes in a row are one stretch: the host's reads split a reply as they came.
-        if (!m_steps.empty() && m_steps.back().fromHost == step.fromHost && !step.fromHost) {
-            m_steps.back().bytes.insert(m_steps.back().bytes.end(), step.bytes.begin(), step.bytes.end());
-            continue;
-        }
         m_steps.push_back(std::move(step));
     }
     if (m_steps.empty()) {
@@ -56,8 +51,11 @@ bool WireReplay::load(const std::string& text, std::string& error) {
 }
 
 void WireReplay::completed(std::int64_t nowNs) {
-    m_anchorNs = nowNs;
-    m_anchorMicros = m_steps[m_step].atMicros;
+    // Replies are timed from the host's bytes before them, as the instrument times them.
+    if (m_steps[m_step].fromHost) {
+        m_anchorNs = nowNs;
+        m_anchorMicros = m_steps[m_step].atMicros;
+    }
     ++m_step;
     m_matched = 0;
 }
@@ -94,10 +92,10 @@ std::optional<std::int64_t> WireReplay::nextDueNs() const {
     if (!m_started || finished() || m_steps[m_step].fromHost) return std::nullopt;
     if (m_fast) return m_anchorNs;
     // A recording holds when the host read the bytes, which is after they came: a host that sleeps
-    // through a reply's wire time reads at the moment it wakes. Sent that much earlier, they are
-    // there when the host looks again.
-    const std::int64_t recorded = (m_steps[m_step].atMicros - m_anchorMicros) * 1000;
-    return m_anchorNs + std::max<std::int64_t>(0, recorded - kLeadNs);
+    // through a reply's wire time reads at the moment it wakes (a probe 30 ms after its byte).
+    // Sent half their delay earlier (at most kMostLeadNs), they are there when the host looks.
+    const std::int64_t recorded = std::max<std::int64_t>(0, (m_steps[m_step].atMicros - m_anchorMicros) * 1000);
+    return m_anchorNs + recorded - std::min(recorded / 2, kMostLeadNs);
 }
 
 std::vector<std::uint8_t> WireReplay::takeDue(std::int64_t nowNs) {
@@ -108,7 +106,7 @@ std::vector<std::uint8_t> WireReplay::takeDue(std::int64_t nowNs) {
         if (!due || *due > nowNs) return out;
         const Step& step = m_steps[m_step];
         out.insert(out.end(), step.bytes.begin(), step.bytes.end());
-        completed(m_fast ? nowNs : *due);
+        completed(nowNs);
     }
 }
 

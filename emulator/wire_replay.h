@@ -8,14 +8,14 @@
 namespace quarnix::emulator {
 
 // The instrument's side of a wire recording (as `quarnix --record-wire` writes it), played back:
-// the host's bytes are checked against the recorded ones in order, and each stretch of recorded
-// replies leaves once the host bytes before it have come, as long after them as it did then (or
-// at once, fast). The host's first byte that differs from the recording is kept as the mismatch;
-// the replay goes on as if it had matched, so the host keeps its answers.
+// the host's bytes are checked against the recorded ones in order, and each recorded read's bytes
+// leave once the host bytes before them have come, about as long after them as they were read
+// then (somewhat earlier: a read comes after the bytes did), or at once when fast. The host's first byte that differs
+// from the recording is kept as the mismatch; the replay goes on as if it had matched, so the host keeps its answers.
 class WireReplay {
 public:
-    // How much earlier than the host read them a stretch of replies is sent.
-    static constexpr std::int64_t kLeadNs = 5'000'000;
+    // The most a reply is sent ahead of the time the host read it in the recording.
+    static constexpr std::int64_t kMostLeadNs = 20'000'000;
 
     struct Mismatch {
         std::size_t offset = 0;  // in the host's bytes since the start

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/udev_rule_location.h"
 #include "platform/device_finder.h"
 #include "platform/dialogs.h"
 
@@ -18,23 +19,28 @@ class ConnectionDoctor {
 public:
     static constexpr char kTitle[] = "Connection Problem";
     static constexpr char kRuleName[] = "70-quarnix.rules";
-    static constexpr char kInstallCommand[] =
-        "sudo cp packaging/linux/70-quarnix.rules /etc/udev/rules.d/ && sudo udevadm control --reload";
-    static constexpr char kPackagedRule[] = "/usr/lib/udev/rules.d/70-quarnix.rules";
 
     explicit ConnectionDoctor(Dialogs& dialogs) : m_dialogs(dialogs) {}
 
     // The explanation for one device; nothing when the access is no problem to tell about (usable,
     // or no device there at all).
     static std::optional<std::string> Diagnosis(const SerialDevice& device, DeviceAccess access);
+    // The same with the lock file that makes a device busy, and the fix for this installation.
+    static std::optional<std::string> Diagnosis(const SerialDevice& device, DeviceAccess access,
+                                                const std::optional<DeviceLock>& lock, const UdevRuleFix& fix);
+
+    // Where the udev rule of this installation is (found once by the application).
+    void SetRuleFix(UdevRuleFix fix) { m_ruleFix = std::move(fix); }
+    const UdevRuleFix& RuleFix() const { return m_ruleFix; }
 
     // Keeps a problem to tell with the next TellNoted; problems told before are dropped.
-    void Note(const SerialDevice& device, DeviceAccess access);
+    void Note(const SerialDevice& device, DeviceAccess access, const std::optional<DeviceLock>& lock = std::nullopt);
     // Tells every noted problem in one message; false when there was nothing new to tell.
     bool TellNoted();
 
 private:
     Dialogs& m_dialogs;
+    UdevRuleFix m_ruleFix;
     std::vector<std::string> m_noted;
     std::set<std::pair<std::string, DeviceAccess>> m_told;
 };

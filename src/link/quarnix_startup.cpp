@@ -47,8 +47,7 @@ std::string Quarnix_Startup::Probe(const SerialDevice& device) {
     }
     port.DiscardInput();
     port.Write({4});
-    m_prog.SystemClock.SleepMilliseconds(kProbeWaitMs);
-    const std::vector<std::uint8_t> bytes = port.Read(port.BytesWaiting());
+    const std::vector<std::uint8_t> bytes = collectReply(sizeof kIdentity - 1);
     port.Close();
     const std::string answer(bytes.begin(), bytes.end());
     m_prog.DiagnosticLog.Add("probe " + device.path + ": " +
@@ -58,14 +57,38 @@ std::string Quarnix_Startup::Probe(const SerialDevice& device) {
     return answer;
 }
 
+std::vector<std::uint8_t> Quarnix_Startup::collectReply(std::size_t complete) {
+    SerialPort& port = m_prog.Port;
+    Clock& clock = m_prog.SystemClock;
+    if (!m_prompt) {
+        clock.SleepMilliseconds(kProbeWaitMs);
+        return port.Read(port.BytesWaiting());
+    }
+    const std::int64_t deadline = clock.NowNanoseconds() + std::int64_t{kProbeWaitMs} * 1'000'000;
+    for (std::int64_t now = clock.NowNanoseconds(); now < deadline && port.BytesWaiting() < complete;
+         now = clock.NowNanoseconds()) {
+        // A port that cannot wait by itself is given a millisecond at a time.
+        if (!port.WaitForIncoming((deadline - now) / 1000)) clock.SleepMilliseconds(1);
+    }
+    return port.Read(port.BytesWaiting());
+}
+
 Quarnix_Startup::ProbeOutcome Quarnix_Startup::ProbeCandidate(const SerialDevice& device) {
+    return probeWithLatency(device, true);
+}
+
+Quarnix_Startup::ProbeOutcome Quarnix_Startup::ProbeChosen(const SerialDevice& device) {
+    return probeWithLatency(device, false);
+}
+
+Quarnix_Startup::ProbeOutcome Quarnix_Startup::probeWithLatency(const SerialDevice& device, bool skipWithoutTimer) {
     DeviceFinder& finder = m_prog.Devices;
     // A bridge without a readable latency timer is not installed as a serial port: skip it.
     // The named device is no bridge and has no timer; it is probed as it is.
     std::optional<int> latency;
     if (device.isUsbBridge) {
         latency = finder.ReadLatencyTimer(device);
-        if (!latency) return ProbeOutcome::Skipped;
+        if (!latency && skipWithoutTimer) return ProbeOutcome::Skipped;
     }
     if (latency) finder.WriteLatencyTimer(device, kProbeLatencyMs);
     if (Probe(device) == kIdentity) return ProbeOutcome::Answered;
@@ -73,13 +96,23 @@ Quarnix_Startup::ProbeOutcome Quarnix_Startup::ProbeCandidate(const SerialDevice
     return m_lastProbeOpened ? ProbeOutcome::Silent : ProbeOutcome::CannotOpen;
 }
 
+void Quarnix_Startup::setInstrumentLatency(const SerialDevice& device) {
+    if (!device.isUsbBridge) return;
+    DeviceFinder& finder = m_prog.Devices;
+    const std::optional<int> latency = finder.ReadLatencyTimer(device);
+    if (latency && *latency != kProbeLatencyMs) finder.WriteLatencyTimer(device, kProbeLatencyMs);
+}
+
 void Quarnix_Startup::noteOpenFailure(const SerialDevice& device) {
-    m_prog.Doctor.Note(device, m_prog.Devices.CheckAccess(device));
+    m_prog.Doctor.Note(device, m_prog.Devices.CheckAccess(device), m_prog.Devices.LockHolder(device));
 }
 
 std::optional<SerialDevice> Quarnix_Startup::probeFoundDevices() {
     for (const SerialDevice& device : m_prog.Devices.FindDevices(kVendorId, kProductId)) {
         const ProbeOutcome outcome = ProbeCandidate(device);
+        // The discovery's one probe of this device: the watch leaves it alone from now on.
+        if (outcome != ProbeOutcome::CannotOpen)
+            m_prog.MainPanel.Watch.NoteProbed(device, outcome == ProbeOutcome::Answered);
         if (outcome != ProbeOutcome::Skipped) m_prog.ComPortNo = device.portNo;
         if (outcome == ProbeOutcome::Answered) return device;
         if (outcome == ProbeOutcome::CannotOpen) noteOpenFailure(device);
@@ -104,7 +137,10 @@ std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
         if (value > 0 && value < 2147483647.0) m_prog.ComPortNo = static_cast<int>(RoundHalfEven(value));
     }
     const SerialDevice device = m_prog.Devices.DeviceForPortNo(m_prog.ComPortNo);
-    if (Probe(device) == kIdentity) return device;
+    const ProbeOutcome outcome = ProbeChosen(device);
+    if (outcome != ProbeOutcome::CannotOpen)
+        m_prog.MainPanel.Watch.NoteProbed(device, outcome == ProbeOutcome::Answered);
+    if (outcome == ProbeOutcome::Answered) return device;
     if (!m_lastProbeOpened) {
         noteOpenFailure(device);
         m_prog.Doctor.TellNoted();
@@ -161,6 +197,7 @@ bool Quarnix_Startup::Reconnect(const SerialDevice& device) {
 
 bool Quarnix_Startup::connect(const SerialDevice& device, bool again) {
     CommandLink& link = m_prog.Link;
+    setInstrumentLatency(device);
     if (!m_prog.Port.Open(device.path)) return false;
     link.BeginConnection(again);
     m_prog.CommSetupForm.SelectPort(m_prog.ComPortNo);
@@ -189,8 +226,7 @@ void Quarnix_Startup::readFirmwareVersion() {
     // Sent directly: the version bytes come without an ack.
     SerialPort& port = m_prog.Port;
     if (port.Write({5})) {
-        m_prog.SystemClock.SleepMilliseconds(kProbeWaitMs);
-        const std::vector<std::uint8_t> bytes = port.Read(port.BytesWaiting());
+        const std::vector<std::uint8_t> bytes = collectReply(2);
         if (bytes.size() == 2) {
             m_prog.FirmwareMajor = bytes[0];
             m_prog.FirmwareMinor = bytes[1];

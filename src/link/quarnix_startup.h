@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/device_finder.h"
 
@@ -38,9 +39,15 @@ public:
     // Opens the device, sends the identification byte 4, waits 30 ms without yielding and returns
     // what arrived; the port is closed again. A port that cannot be opened gives "".
     std::string Probe(const SerialDevice& device);
+    // From now on a probe and the version read end as soon as their whole reply is in, instead of
+    // waiting out the 30 ms: what the watch uses, so that a replugged unit is running again at once.
+    void AnswerPromptly() { m_prompt = true; }
     // The probe of a discovered device: a bridge's latency timer is set to 2 ms for it and put back
     // unless the device answered; a bridge without a readable timer (no serial port) is skipped.
     ProbeOutcome ProbeCandidate(const SerialDevice& device);
+    // The probe of a device the user chose (typed number, path, Comm Setup): the same, except that
+    // a device without a readable latency timer is probed as it is.
+    ProbeOutcome ProbeChosen(const SerialDevice& device);
     // The connection steps for a device that has just answered, after a lost link or a start
     // without an instrument: stop, version and record geometry, compensation record, the
     // generator's current setting; the windows hear of it. False (without another message) when
@@ -62,9 +69,17 @@ private:
     // After a probe that could not open its device: the connection doctor hears why.
     void noteOpenFailure(const SerialDevice& device);
 
+    ProbeOutcome probeWithLatency(const SerialDevice& device, bool skipWithoutTimer);
+    // The instrument's port gets the short latency timer, however it was chosen.
+    void setInstrumentLatency(const SerialDevice& device);
+
+    // What arrived within 30 ms of a request; with m_prompt, as soon as `complete` bytes are in.
+    std::vector<std::uint8_t> collectReply(std::size_t complete);
+
     Program& m_prog;
     NoneFound m_noneFound;
     bool m_lastProbeOpened = false;
+    bool m_prompt = false;
 };
 
 }  // namespace quarnix

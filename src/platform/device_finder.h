@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,14 +12,29 @@ namespace quarnix {
 struct SerialDevice {
     std::string path;         // for example /dev/ttyUSB0
     int portNo = 0;           // the number the user knows it by (ttyUSBk is k + 1)
-    bool isUsbBridge = true;  // false for a device named by QUARNIX_DEVICE (no latency timer)
+    bool isUsbBridge = true;  // false for a device named by path that is no bridge (no latency timer)
+};
+
+// A serial device that appeared or went away, as the system announced it.
+struct DeviceChange {
+    bool added = true;
+    std::string path;
+};
+
+// The lock file through which a process claims a serial device.
+struct DeviceLock {
+    std::string lockFile;    // for example /run/lock/LCK..ttyUSB0
+    int pid = 0;             // 0 when the file names no process
+    std::string program;     // the holder's program name; empty when it cannot be read
+    bool stale = false;      // the process that made it has ended
+    bool ownedByUs = false;  // our user may remove the file
 };
 
 // Whether the program may open a device, and if not, why.
 enum class DeviceAccess { Usable, Missing, PermissionDenied, Busy, NotSerial };
 
-// Enumerates the USB-serial bridges with the instrument's vendor and product id and reaches
-// their driver latency timer.
+// Enumerates the USB-serial bridges with the instrument's vendor and product id, reaches their
+// driver latency timer, serial number and lock files, and tells of serial devices coming and going.
 class DeviceFinder {
 public:
     virtual ~DeviceFinder() = default;
@@ -35,6 +51,11 @@ public:
     virtual std::string UsbSerialNumber(const SerialDevice&) { return {}; }
     // Why a device that could not be opened cannot be used; asked after an open failed.
     virtual DeviceAccess CheckAccess(const SerialDevice&) { return DeviceAccess::Usable; }
+    // The lock file held on the device by another process (alive or gone), if there is one.
+    virtual std::optional<DeviceLock> LockHolder(const SerialDevice&) { return std::nullopt; }
+    // Tells `onChange`, from the event loop, of every serial device that appears or goes away.
+    // False when the system gives no such notice: the caller then has to look again now and then.
+    virtual bool WatchDevices(std::function<void(const DeviceChange&)> /*onChange*/) { return false; }
 };
 
 }  // namespace quarnix

@@ -34,14 +34,17 @@ TEST(WireReplay, AnswersAfterTheHostsBytesAsLongAfterAsRecordedLessTheLead) {
     WireReplay replay = loaded();
     EXPECT_FALSE(replay.nextDueNs()) << "nothing before the host speaks";
     replay.receive({0x04}, 1000 * kMs);
-    // Read 30 ms after the write: sent the lead earlier, both reads as one stretch.
-    ASSERT_EQ(replay.nextDueNs(), 1000 * kMs + 30 * kMs - WireReplay::kLeadNs);
+    // Read 30 ms after the write: sent half that earlier; the second read 30 us after the first.
+    ASSERT_EQ(replay.nextDueNs(), 1000 * kMs + 15 * kMs);
     EXPECT_TRUE(replay.takeDue(1010 * kMs).empty());
-    EXPECT_EQ(replay.takeDue(1030 * kMs), (Bytes{0x51, 0x55, 0x41}));
+    EXPECT_EQ(replay.takeDue(1015 * kMs), (Bytes{0x51, 0x55}));
+    EXPECT_EQ(replay.nextDueNs(), 1000 * kMs + 30'030'000 - 15'015'000);
+    EXPECT_EQ(replay.takeDue(1030 * kMs), Bytes{0x41});
     EXPECT_FALSE(replay.nextDueNs()) << "waits for the host again";
     replay.receive({0x05}, 1031 * kMs);
     replay.receive({0x01}, 1031 * kMs);
-    EXPECT_EQ(replay.takeDue(1031 * kMs), Bytes{0x07}) << "2 ms is within the lead: at once";
+    EXPECT_FALSE(replay.takeDue(1031 * kMs).size());
+    EXPECT_EQ(replay.takeDue(1032 * kMs), Bytes{0x07}) << "read 2 ms after the write: sent after 1 ms";
     EXPECT_TRUE(replay.finished());
     EXPECT_FALSE(replay.mismatch());
 }
@@ -56,7 +59,8 @@ TEST(WireReplay, FastAnswersAtOnceAndAnEarlyHostGetsTheRepliesFirst) {
     WireReplay early = loaded();
     early.receive({0x04}, 0);
     early.receive({0x05, 0x01}, 1 * kMs);
-    EXPECT_EQ(early.takeDue(1 * kMs), (Bytes{0x51, 0x55, 0x41, 0x07}));
+    EXPECT_EQ(early.takeDue(1 * kMs), (Bytes{0x51, 0x55, 0x41}));
+    EXPECT_EQ(early.takeDue(2 * kMs), Bytes{0x07});
     EXPECT_FALSE(early.mismatch());
 }
 

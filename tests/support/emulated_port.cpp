@@ -9,6 +9,13 @@ EmulatedPort::EmulatedPort(Clock& clock, emulator::InstrumentConfig config, emul
 
 bool EmulatedPort::Open(const std::string& device) {
     m_opened.push_back(device);
+    m_openSilent.clear();
+    if (m_silentBytes.count(device)) {
+        m_openSilent = device;
+        m_open = true;
+        m_rx.clear();
+        return true;
+    }
     if (!m_acceptedDevice.empty() && device != m_acceptedDevice) return false;
     if (m_unplugged && !m_pluggedBack) return false;
     m_unplugged = false;
@@ -25,6 +32,7 @@ bool EmulatedPort::Open(const std::string& device) {
 
 void EmulatedPort::Close() {
     m_open = false;
+    m_openSilent.clear();
     m_rx.clear();
     m_pacer.clear();
 }
@@ -33,7 +41,7 @@ void EmulatedPort::pump() {
     std::int64_t now = m_clock.NowNanoseconds();
     m_instrument.advanceTo(now);
     auto output = m_instrument.takeOutput();
-    if (!m_open) return;
+    if (!m_open || !m_openSilent.empty()) return;
     for (const auto& chunk : output) m_pacer.push(chunk);
     auto due = m_pacer.popDue(now);
     m_rx.insert(m_rx.end(), due.begin(), due.end());
@@ -55,6 +63,10 @@ std::vector<std::uint8_t> EmulatedPort::Read(std::size_t n) {
 
 bool EmulatedPort::Write(const std::vector<std::uint8_t>& bytes) {
     if (!m_open || HasError()) return false;
+    if (!m_openSilent.empty()) {
+        m_silentBytes[m_openSilent] += bytes.size();
+        return true;
+    }
     pump();
     std::int64_t now = m_clock.NowNanoseconds();
     m_writes.push_back(Written{bytes, now});

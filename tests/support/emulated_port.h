@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,13 @@ public:
     // Open succeeds only for this device name (any name when empty, the default).
     void AcceptOnly(std::string device) { m_acceptedDevice = std::move(device); }
     const std::vector<std::string>& OpenedDevices() const { return m_opened; }
+    // Somebody else's device at that path: it opens, takes what is written and never answers.
+    void AddSilentDevice(const std::string& path) { m_silentBytes[path]; }
+    // Bytes written to a silent device so far.
+    std::size_t BytesWrittenTo(const std::string& path) const {
+        auto it = m_silentBytes.find(path);
+        return it == m_silentBytes.end() ? 0 : it->second;
+    }
     // The device is pulled out: the port reports an error until it is opened again after Replug.
     void Unplug() { m_unplugged = true; }
     void Replug() { m_pluggedBack = true; }
@@ -69,6 +77,8 @@ private:
     std::vector<Written> m_writes;
     std::vector<std::string> m_opened;
     std::string m_acceptedDevice;
+    std::map<std::string, std::size_t> m_silentBytes;
+    std::string m_openSilent;
     std::int64_t m_hostWireFreeNs = INT64_MIN;
     bool m_open = false;
     bool m_unplugged = false;

@@ -6,6 +6,7 @@
 
 #include "calibration/calibration_store.h"
 #include "link/quarnix_startup.h"
+#include "link/udev_rule_location.h"
 #include "platform/qt/diagnose_command.h"
 #include "platform/qt/form_view.h"
 #include "platform/qt/libzip_archive_writer.h"
@@ -40,6 +41,7 @@ QtApplication::QtApplication(const Overrides& overrides)
         std::make_unique<Program>(Platform{port, *m_devices, settings, *m_clock, *m_events, dialogs, m_pictures.get(),
                                            m_archives.get(), CalibrationBackups::UserDataHome()});
     SetReportContext(*m_prog);
+    m_prog->Doctor.SetRuleFix(LocateUdevRule(QCoreApplication::applicationFilePath().toStdString()));
     // Views before start-up, so that the splash window appears when start-up shows it.
     for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));
     watchMainWindow();

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/qt/device_lock.h"
+#include "platform/qt/device_monitor.h"
+
 namespace quarnix {
 
 namespace {
@@ -31,15 +34,26 @@ std::optional<int> usbIndex(const std::string& name) {
     return k;
 }
 
+// A link such as /dev/serial/by-id/... names the device it points to; a device node stays as named.
 std::string resolvedPath(const std::string& path) {
     std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);
     return ec ? path : real.string();
+}
+
+std::string firstLineOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
 }
 
 }  // namespace
 
 DeviceAccess CheckDeviceAccess(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return DeviceAccess::Missing;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         switch (errno) {
@@ -121,9 +135,43 @@ const std::vector<PortEntry>& QtDeviceFinder::serialPorts() {
     return m_ports;
 }
 
+QtDeviceFinder::~QtDeviceFinder() = default;
+
 std::string QtDeviceFinder::UsbSerialNumber(const SerialDevice& device) {
+    // Read from the USB device above the tty, so that a port reached by any way (typed number,
+    // path) shows it, not only one the last listing found.
+    namespace fs = std::filesystem;
+    const fs::path classEntry = fs::path(m_root) / "sys/class/tty" / fs::path(device.path).filename();
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(classEntry, ec);
+    if (!ec) {
+        const std::string devices = (fs::path(m_root) / "sys/devices").lexically_normal().string();
+        fs::path dir = (classEntry.parent_path() / target).lexically_normal();
+        for (; dir.string().size() > devices.size(); dir = dir.parent_path()) {
+            if (fs::exists(dir / "idVendor", ec) && fs::exists(dir / "serial", ec)) return firstLineOf(dir / "serial");
+        }
+    }
     auto it = m_serialNumbers.find(device.path);
     return it == m_serialNumbers.end() ? std::string{} : it->second;
+}
+
+std::optional<DeviceLock> QtDeviceFinder::LockHolder(const SerialDevice& device) {
+    return ReadDeviceLock(m_root, device.path);
+}
+
+DeviceAccess QtDeviceFinder::CheckAccess(const SerialDevice& device) {
+    // Our serial port refuses a device another process has locked before it opens it.
+    if (LockHolder(device)) return DeviceAccess::Busy;
+    return CheckDeviceAccess(device.path);
+}
+
+bool QtDeviceFinder::WatchDevices(std::function<void(const DeviceChange&)> onChange) {
+    m_monitor = std::make_unique<DeviceMonitor>(m_root, [this, onChange = std::move(onChange)](const DeviceChange& c) {
+        // The same name may now belong to another bridge.
+        m_portsListed = false;
+        onChange(c);
+    });
+    return m_monitor->Listening();
 }
 
 std::vector<SerialDevice> QtDeviceFinder::FindDevices(std::uint16_t vendorId, std::uint16_t productId) {
@@ -131,6 +179,13 @@ std::vector<SerialDevice> QtDeviceFinder::FindDevices(std::uint16_t vendorId, st
     const char* named = std::getenv("QUARNIX_DEVICE");
     const std::string namedPath = named != nullptr && *named != '\0' ? resolvedPath(named) : std::string{};
     m_lastFound = MatchSerialDevices(ports, vendorId, productId, namedPath);
+    // A named bridge of another kind still gets its latency timer set, and keeps the number the
+    // user knows it by.
+    for (SerialDevice& device : m_lastFound) {
+        if (device.isUsbBridge || ::access(LatencyTimerPath(device).c_str(), R_OK) != 0) continue;
+        device.isUsbBridge = true;
+        if (const auto k = usbIndex(std::filesystem::path(device.path).filename().string())) device.portNo = *k + 1;
+    }
     return m_lastFound;
 }
 

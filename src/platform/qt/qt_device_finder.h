@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "platform/device_finder.h"
 
 namespace quarnix {
+
+class DeviceMonitor;
 
 // A serial port as the system lists it: its tty name ("ttyUSB0") and USB ids (0 when none).
 struct PortEntry {
@@ -30,18 +33,22 @@ std::vector<SerialDevice> MatchSerialDevices(const std::vector<PortEntry>& ports
                                              std::uint16_t productId, const std::string& namedDevicePath);
 
 // USB serial devices through QSerialPortInfo, the device named by QUARNIX_DEVICE first, and the
-// bridge driver's latency timer through sysfs below a root directory (a fake tree in tests).
+// bridge driver's latency timer, USB serial number and lock files below a root directory (a fake
+// tree in tests). Devices coming and going are heard of through DeviceMonitor.
 class QtDeviceFinder : public DeviceFinder {
 public:
     explicit QtDeviceFinder(std::string rootDirectory = "/");
+    ~QtDeviceFinder() override;
 
     std::vector<SerialDevice> FindDevices(std::uint16_t vendorId, std::uint16_t productId) override;
     std::optional<int> ReadLatencyTimer(const SerialDevice& device) override;
     bool WriteLatencyTimer(const SerialDevice& device, int milliseconds) override;
     // The device found under that number by the last FindDevices, else /dev/ttyUSB(n-1).
     SerialDevice DeviceForPortNo(int portNo) override;
-    DeviceAccess CheckAccess(const SerialDevice& device) override { return CheckDeviceAccess(device.path); }
+    DeviceAccess CheckAccess(const SerialDevice& device) override;
     std::string UsbSerialNumber(const SerialDevice& device) override;
+    std::optional<DeviceLock> LockHolder(const SerialDevice& device) override;
+    bool WatchDevices(std::function<void(const DeviceChange&)> onChange) override;
 
     std::string LatencyTimerPath(const SerialDevice& device) const;
 
@@ -56,6 +63,7 @@ private:
     std::vector<PortEntry> m_ports;
     std::map<std::string, std::string> m_serialNumbers;  // by device path
     bool m_portsListed = false;
+    std::unique_ptr<DeviceMonitor> m_monitor;
 };
 
 }  // namespace quarnix

@@ -179,7 +179,7 @@ TEST_F(CaptureCommand, SigintEndsARollCaptureWithEverySampleSoFarWritten) {
         if (samples > 1) {
             ASSERT_NEAR(t - previous, step, 1e-9) << "no sample missing before row " << samples;
         }
-        ASSERT_NEAR(std::stod(row.substr(row.rfind(',') + 1)), 0.5, 0.1);
+        ASSERT_NEAR(std::stod(row.substr(row.rfind(',') + 1)), 0.5, 0.2) << "a few codes of noise at 1 V/div";
         previous = t;
     }
     EXPECT_GE(samples, 399u);

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/qt/device_lock.h"
+#include "platform/qt/device_monitor.h"
 #include "support/qt/qt_test_app.h"
 
 namespace quarnix {
@@ -153,6 +158,84 @@ TEST_F(QtDeviceFinderTest, NamedDeviceIsResolvedAndListedFirst) {
     EXPECT_EQ(m_finder->DeviceForPortNo(devices.front().portNo).path, devices.front().path);
     EXPECT_EQ(m_finder->DeviceForPortNo(3).path, "/dev/ttyUSB2");
     EXPECT_EQ(m_finder->DeviceForPortNo(0).path, "");
+}
+
+// A bridge reached by any way shows the serial number of the USB device above its tty.
+TEST_F(QtDeviceFinderTest, SerialNumberIsReadFromTheUsbDeviceAboveTheTty) {
+    namespace fs = std::filesystem;
+    const fs::path root = m_root.path().toStdString();
+    const fs::path usb = root / "sys/devices/pci0000:00/usb1/1-2";
+    fs::create_directories(usb / "1-2:1.0/ttyUSB0/tty/ttyUSB0");
+    std::ofstream(usb / "idVendor") << "0403\n";
+    std::ofstream(usb / "serial") << "DQ00ABCD\n";
+    fs::create_directories(root / "sys/class/tty");
+    fs::create_symlink("../../devices/pci0000:00/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0", root / "sys/class/tty/ttyUSB0");
+    EXPECT_EQ(m_finder->UsbSerialNumber(SerialDevice{"/dev/ttyUSB0", 1, true}), "DQ00ABCD");
+    // A tty with no USB device above it has none.
+    fs::create_directories(root / "sys/devices/platform/serial8250/tty/ttyS0");
+    fs::create_symlink("../../devices/platform/serial8250/tty/ttyS0", root / "sys/class/tty/ttyS0");
+    EXPECT_EQ(m_finder->UsbSerialNumber(SerialDevice{"/dev/ttyS0", 1000, true}), "");
+}
+
+// Lock files as other programs leave them in the lock folder: the holder named, a dead one stale.
+TEST_F(QtDeviceFinderTest, LockFilesNameTheirHolderAndAStaleOneIsSaidSo) {
+    namespace fs = std::filesystem;
+    const fs::path lockDir = fs::path(m_root.path().toStdString()) / "run/lock";
+    fs::create_directories(lockDir);
+    const fs::path lockFile = lockDir / "LCK..ttyUSB0";
+    EXPECT_EQ(m_finder->LockHolder(m_bridge), std::nullopt);
+
+    // A live process that is not us: the test's parent, in the ten-column text of serial programs.
+    const int parent = static_cast<int>(getppid());
+    std::ofstream(lockFile) << std::string(10 - std::min<std::size_t>(10, std::to_string(parent).size()), ' ') << parent
+                            << "\n";
+    std::optional<DeviceLock> lock = m_finder->LockHolder(m_bridge);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->lockFile, lockFile.string());
+    EXPECT_EQ(lock->pid, parent);
+    EXPECT_FALSE(lock->stale);
+    EXPECT_FALSE(lock->program.empty());
+    EXPECT_TRUE(lock->ownedByUs);
+    EXPECT_EQ(m_finder->CheckAccess(m_bridge), DeviceAccess::Busy);
+
+    // A process that has ended, in the three-line form of Qt's lock files.
+    const pid_t child = fork();
+    if (child == 0) std::_Exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    std::ofstream(lockFile) << child << "\nquarnix\nhost\n";
+    lock = m_finder->LockHolder(m_bridge);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->pid, child);
+    EXPECT_TRUE(lock->stale);
+
+    // Our own lock is no trouble; other devices' locks are not this one's.
+    std::ofstream(lockFile) << getpid() << "\n";
+    EXPECT_EQ(m_finder->LockHolder(m_bridge), std::nullopt);
+    EXPECT_EQ(LockFileName("/dev/pts/3"), "LCK..pts_3");
+}
+
+// Where there is no udev to listen to, the device folder's changes are the notices.
+TEST(DeviceMonitorTest, WithoutUdevNodesComingAndGoingInTheDeviceFolderAreTheNotices) {
+    test::QtTestApp();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const std::filesystem::path dev = std::filesystem::path(root.path().toStdString()) / "dev";
+    std::filesystem::create_directories(dev);
+    std::vector<std::string> heard;
+    DeviceMonitor monitor(
+        root.path().toStdString(),
+        [&](const DeviceChange& change) { heard.push_back((change.added ? "+" : "-") + change.path); }, false);
+    ASSERT_TRUE(monitor.Listening());
+    EXPECT_EQ(monitor.Source(), "inotify");
+    std::ofstream(dev / "ttyUSB4") << "";
+    std::ofstream(dev / "null") << "";
+    std::filesystem::remove(dev / "ttyUSB4");
+    QElapsedTimer waited;
+    waited.start();
+    while (heard.size() < 2 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(heard, (std::vector<std::string>{"+/dev/ttyUSB4", "-/dev/ttyUSB4"}));
 }
 
 }  // namespace

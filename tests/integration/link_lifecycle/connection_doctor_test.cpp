@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
+#include "link/udev_rule_location.h"
 #include "program.h"
 #include "support/program_rig.h"
 
@@ -22,10 +25,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 TEST(ConnectionDoctor, TextsNameTheDeviceTheReasonAndTheFix) {
     const SerialDevice bridge{"/dev/ttyUSB0", 1, true};
     const std::string denied = *ConnectionDoctor::Diagnosis(bridge, DeviceAccess::PermissionDenied);
-    for (const char* part : {"/dev/ttyUSB0", "permission denied", "70-quarnix.rules", "dialout",
-                             "sudo cp packaging/linux/70-quarnix.rules /etc/udev/rules.d/ && sudo udevadm control "
-                             "--reload",
-                             "/usr/lib/udev/rules.d/70-quarnix.rules"})
+    for (const char* part : {"/dev/ttyUSB0", "permission denied", "70-quarnix.rules", "dialout"})
         EXPECT_TRUE(contains(denied, part)) << part << " missing in:\n" << denied;
     const std::string busy = *ConnectionDoctor::Diagnosis(bridge, DeviceAccess::Busy);
     for (const char* part : {"/dev/ttyUSB0", "busy", "another program", "modem manager", "70-quarnix.rules"})
@@ -35,6 +35,74 @@ TEST(ConnectionDoctor, TextsNameTheDeviceTheReasonAndTheFix) {
     // A device that is simply not there, or works, is nothing to tell.
     EXPECT_FALSE(ConnectionDoctor::Diagnosis(bridge, DeviceAccess::Missing));
     EXPECT_FALSE(ConnectionDoctor::Diagnosis(bridge, DeviceAccess::Usable));
+}
+
+// The fix names this installation's rule; with none found, the rule's own lines are given to paste.
+TEST(ConnectionDoctor, TheRuleFixIsTheOneOfThisInstallation) {
+    const SerialDevice bridge{"/dev/ttyUSB0", 1, true};
+    const struct {
+        UdevRuleFix fix;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {{UdevRuleFix::Kind::Installed, "/usr/lib/udev/rules.d/70-quarnix.rules"},
+         {"installed as /usr/lib/udev/rules.d/70-quarnix.rules",
+          "sudo udevadm control --reload && sudo udevadm trigger"}},
+        {{UdevRuleFix::Kind::Prefix, "/opt/q/lib/udev/rules.d/70-quarnix.rules"},
+         {"sudo cp /opt/q/lib/udev/rules.d/70-quarnix.rules /etc/udev/rules.d/ && sudo udevadm control --reload"}},
+        {{UdevRuleFix::Kind::SourceTree, "/home/u/q/packaging/linux/70-quarnix.rules"},
+         {"sudo cp /home/u/q/packaging/linux/70-quarnix.rules /etc/udev/rules.d/"}},
+        {{},
+         {"Save these lines as /etc/udev/rules.d/70-quarnix.rules:\n    SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"0403\"",
+          "ATTR{latency_timer}=\"2\"", "then run sudo udevadm control --reload"}},
+    };
+    for (const auto& c : cases) {
+        for (DeviceAccess access : {DeviceAccess::PermissionDenied, DeviceAccess::Busy}) {
+            const std::string text = *ConnectionDoctor::Diagnosis(bridge, access, std::nullopt, c.fix);
+            for (const std::string& part : c.parts)
+                EXPECT_TRUE(contains(text, part)) << part << " missing in:\n" << text;
+            EXPECT_FALSE(contains(text, "#")) << text;
+        }
+    }
+}
+
+TEST(ConnectionDoctor, ALockFileNamesItsHolderOrSaysItIsStale) {
+    const SerialDevice bridge{"/dev/ttyUSB0", 1, true};
+    const auto told = [&](const DeviceLock& lock) {
+        return *ConnectionDoctor::Diagnosis(bridge, DeviceAccess::Busy, lock, UdevRuleFix{});
+    };
+    const std::string held = told({"/run/lock/LCK..ttyUSB0", 4242, "minicom", false, false});
+    for (const char* part : {"/dev/ttyUSB0", "busy", "process 4242 (minicom)", "/run/lock/LCK..ttyUSB0", "kill 4242"})
+        EXPECT_TRUE(contains(held, part)) << part << " missing in:\n" << held;
+    EXPECT_FALSE(contains(held, "not a serial device"));
+    const std::string stale = told({"/run/lock/LCK..ttyUSB0", 4242, "", true, false});
+    for (const char* part : {"left by process 4242, which is no longer running", "sudo rm /run/lock/LCK..ttyUSB0"})
+        EXPECT_TRUE(contains(stale, part)) << part << " missing in:\n" << stale;
+    EXPECT_TRUE(contains(told({"/run/lock/LCK..ttyUSB0", 4242, "", true, true}), "\n    rm /run/lock/LCK..ttyUSB0"));
+    EXPECT_TRUE(contains(told({"/run/lock/LCK..ttyUSB0", 0, "", false, false}), "names no process"));
+}
+
+TEST(ConnectionDoctor, TheRuleIsFoundWhereThisProgramCameFrom) {
+    const std::set<std::string> files = {"/usr/lib/udev/rules.d/70-quarnix.rules",
+                                         "/opt/q/lib/udev/rules.d/70-quarnix.rules",
+                                         "/src/packaging/linux/70-quarnix.rules"};
+    const auto locate = [&](const std::string& exe, const std::string& source, bool packaged = true) {
+        return LocateUdevRule(exe, source, [&](const std::string& path) {
+            return files.count(path) && (packaged || path.rfind("/usr/", 0) != 0);
+        });
+    };
+    const auto expect = [](const UdevRuleFix& fix, UdevRuleFix::Kind kind, const std::string& path) {
+        EXPECT_EQ(fix.kind, kind) << path;
+        EXPECT_EQ(fix.rulePath, path);
+    };
+    expect(locate("/usr/bin/quarnix", "/src/packaging/linux/70-quarnix.rules"), UdevRuleFix::Kind::Installed,
+           "/usr/lib/udev/rules.d/70-quarnix.rules");
+    expect(locate("/opt/q/bin/quarnix", ""), UdevRuleFix::Kind::Prefix, "/opt/q/lib/udev/rules.d/70-quarnix.rules");
+    expect(locate("/src/build/app/quarnix", "/src/packaging/linux/70-quarnix.rules"), UdevRuleFix::Kind::SourceTree,
+           "/src/packaging/linux/70-quarnix.rules");
+    // A copy somewhere else, built elsewhere: the package's rule if there is one, else nothing.
+    expect(locate("/home/u/quarnix", "/gone/70-quarnix.rules"), UdevRuleFix::Kind::Installed,
+           "/usr/lib/udev/rules.d/70-quarnix.rules");
+    expect(locate("/home/u/quarnix", "", false), UdevRuleFix::Kind::Unknown, "");
 }
 
 TEST(ConnectionDoctor, AtStartUpBeforeThePortQuestionOnceForAllDevices) {
