@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "link/quarnix_startup.h"
+
 namespace quarnix {
 
 Program::Program(const Platform& platform)
@@ -18,11 +20,14 @@ Program::Program(const Platform& platform)
     Link.AddObserver(Journal);
     Measurements.ConnectMainPanel();
     DMM_Display.ConnectMainPanel();
+    CommSetupForm.ConnectByHand = [this](const std::string& path) {
+        return Quarnix_Startup(*this).ConnectChosen(path);
+    };
 }
 
 std::vector<ui::Form*> Program::Forms() {
-    return {&StartupScreen, &CommSetupForm,    &frmAbout,    &LevelCompensation, &SignalGen, &FFTSetupPanel,
-            &Measurements,  &FFT_Measurements, &DMM_Display, &ProbeCalibration,  &MainPanel};
+    return {&StartupScreen, &CommSetupForm, &ConnectionDetailsForm, &frmAbout,    &LevelCompensation, &SignalGen,
+            &FFTSetupPanel, &Measurements,  &FFT_Measurements,      &DMM_Display, &ProbeCalibration,  &MainPanel};
 }
 
 }  // namespace quarnix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "generator/signal_gen.h"
 #include "link/comm_setup_form.h"
 #include "link/command_link.h"
+#include "link/connection_details_form.h"
 #include "link/connection_doctor.h"
 #include "link/startup_screen.h"
 #include "link/wire_tap.h"
@@ -154,16 +156,20 @@ public:
     // The command link to the instrument.
     CommandLink Link{Port, SystemClock, Events};
     // Tells why a device that may be the instrument cannot be opened.
-    ConnectionDoctor Doctor{Dlg};
+    ConnectionDoctor Doctor;
     // Connections and losses in the diagnostic log and the wire recording.
     ConnectionJournal Journal{*this};
     // What a diagnostic report says of the toolkit and the installation; the application sets it.
     ReportContext DiagnosticContext;
+    // The device the user connected to in Comm Setup; looked for again after a lost link, even
+    // when it is no bridge the discovery would find.
+    std::optional<SerialDevice> ChosenDevice;
 
     // Windows. Constructed after the state above, in this order; a window's constructor must
     // not call into the windows declared after it.
     quarnix::StartupScreen StartupScreen{Events};
     quarnix::CommSetupForm CommSetupForm{ComPortNo, SystemClock, Devices, Link};
+    quarnix::ConnectionDetailsForm ConnectionDetailsForm;
     quarnix::frmAbout frmAbout{*this};
     quarnix::LevelCompensation LevelCompensation{*this};
     quarnix::SignalGen SignalGen{Link, [this] { return MainPanel.ScanRunning; }};

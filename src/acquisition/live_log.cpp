@@ -29,6 +29,11 @@ bool LiveLog::Append(double seconds, double ch1Volts, double ch2Volts) {
     return write(FormatNumber(seconds) + "," + FormatNumber(ch1Volts) + "," + FormatNumber(ch2Volts) + "\r\n");
 }
 
+bool LiveLog::AppendGap(double seconds) {
+    if (m_file == nullptr) return false;
+    return write(FormatNumber(seconds) + ",,\r\n");
+}
+
 void LiveLog::Close() {
     if (m_file == nullptr) return;
     std::fclose(m_file);

@@ -9,6 +9,9 @@ namespace quarnix {
 // line of numbers per sample, comma-separated, a period as decimal separator and CR LF line ends,
 // whatever the user's locale. The file stays open between samples and runs; every line is pushed
 // to the operating system as it is written, so a crash or a pulled cable loses nothing logged.
+// Where the instrument was away, one line has the time the link was lost and both channels
+// empty ("12.34,,"): spreadsheets and plotting tools read it as missing values and break the
+// trace there, and the next line's time shows how long the gap lasted.
 class LiveLog {
 public:
     static constexpr char kHeader[] = "\"time(s)\",\"CH1(V)\",\"CH2(V)\"\r\n";
@@ -22,6 +25,8 @@ public:
     bool Open(const std::string& path);
     // Appends one sample line; false when the line could not be written.
     bool Append(double seconds, double ch1Volts, double ch2Volts);
+    // The line that marks a gap in the samples, starting at that time; false when it could not be written.
+    bool AppendGap(double seconds);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
 

@@ -52,6 +52,7 @@ RollAcquisition::RollAcquisition(Program& prog, MainPanel& panel) : m_prog(prog)
 void RollAcquisition::LogToFile_Click() {
     MainPanel& p = m_panel;
     m_log.Close();
+    m_gap.reset();
     if (!p.LogToFile.Checked()) {
         m_prog.LogFileName.clear();
         return;
@@ -77,8 +78,7 @@ void RollAcquisition::LogToFile_Click() {
 }
 
 RollAcquisition::LogPoint RollAcquisition::logPoint(std::int64_t counter, double adc1_val, double adc2_val) const {
-    return {m_logBaseSeconds + static_cast<double>(counter - m_logBaseCounter) * m_logSecondsPerSample,
-            (adc1_val - (100 - m_panel.GetGndPos(1))) * VoltsPerUnit(m_prog, 1),
+    return {logSeconds(counter), (adc1_val - (100 - m_panel.GetGndPos(1))) * VoltsPerUnit(m_prog, 1),
             (adc2_val - (100 - m_panel.GetGndPos(2))) * VoltsPerUnit(m_prog, 2)};
 }
 
@@ -86,6 +86,28 @@ void RollAcquisition::LogDataToFile(std::int64_t SampleCounter, double adc1_val,
     if (!m_log.IsOpen()) return;
     const LogPoint point = logPoint(SampleCounter, adc1_val, adc2_val);
     if (!m_log.Append(point.seconds, point.ch1Volts, point.ch2Volts)) logFailed();
+}
+
+double RollAcquisition::logSeconds(std::int64_t counter) const {
+    return m_logBaseSeconds + static_cast<double>(counter - m_logBaseCounter) * m_logSecondsPerSample;
+}
+
+void RollAcquisition::startLogClock() {
+    m_logBaseSeconds = 0;
+    m_logBaseCounter = 0;
+    m_logSecondsPerSample = m_prog.SecondsPerSample;
+    if (m_continueLog && m_gap && m_log.IsOpen()) {
+        const std::int64_t awayNs = m_prog.SystemClock.NowNanoseconds() - m_gap->lostAtNs;
+        m_logBaseSeconds = m_gap->seconds + static_cast<double>(std::max<std::int64_t>(awayNs, 0)) * 1e-9;
+    }
+    m_continueLog = false;
+    m_gap.reset();
+}
+
+void RollAcquisition::markGap() {
+    if (!m_log.IsOpen()) return;
+    m_gap = LogGap{logSeconds(SampleCounter), m_prog.SystemClock.NowNanoseconds()};
+    if (!m_log.AppendGap(m_gap->seconds)) logFailed();
 }
 
 void RollAcquisition::logFailed() {
@@ -108,9 +130,7 @@ void RollAcquisition::RunScan_RollMode() {
     p.ScopeAcquisition.LockDisplayControls(true);
     SampleCounter = 0;
     m_limits.Fill(RollingOverRange{});
-    m_logBaseSeconds = 0;
-    m_logBaseCounter = 0;
-    m_logSecondsPerSample = m_prog.SecondsPerSample;
+    startLogClock();
     p.ScanRunning = true;
     noteProgress();
 
@@ -134,6 +154,7 @@ void RollAcquisition::RunScan_RollMode() {
     if (m_undrawn > 0) redraw();
 
     if (m_prog.Link.LinkLost()) {
+        markGap();
         // As Stop would: the controls come back (Run stays off without an instrument).
         p.ScopeAcquisition.StopScan_Click();
     } else {

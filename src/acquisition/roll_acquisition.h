@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "acquisition/live_log.h"
@@ -29,6 +30,9 @@ public:
     void LogToFile_Click();
     // One log line: the time of sample SampleCounter and both channels converted from display units to volts.
     void LogDataToFile(std::int64_t SampleCounter, double adc1_val, double adc2_val);
+    // The next run is the one a lost link ended, started again: the log's times go on from the
+    // loss, by the time the instrument was away, instead of from 0.
+    void ContinueLogAfterGap() { m_continueLog = true; }
     // Closes the live log if one is open (program exit).
     void CloseLiveLog() { m_log.Close(); }
     bool LiveLogOpen() const { return m_log.IsOpen(); }
@@ -79,6 +83,11 @@ private:
     };
     // A sample in the log's terms: its time and both channels from display units to volts.
     LogPoint logPoint(std::int64_t counter, double adc1_val, double adc2_val) const;
+    // The log's time of sample `counter` of this run.
+    double logSeconds(std::int64_t counter) const;
+    // The log's times at the start of a run: from 0, or on from a gap the lost link left.
+    void startLogClock();
+    void markGap();
 
     Program& m_prog;
     MainPanel& m_panel;
@@ -97,6 +106,13 @@ private:
     std::int64_t m_logBaseCounter = 0;
     double m_logSecondsPerSample = 0;
     std::int64_t m_lastProgressNs = 0;
+    // Where a lost link cut the log: the time the next sample would have had, and when it was lost.
+    struct LogGap {
+        double seconds = 0;
+        std::int64_t lostAtNs = 0;
+    };
+    std::optional<LogGap> m_gap;
+    bool m_continueLog = false;
 };
 
 }  // namespace quarnix

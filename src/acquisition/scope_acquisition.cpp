@@ -35,7 +35,11 @@ constexpr std::size_t kPositionWordBytes = 2;
 
 ScopeAcquisition::ScopeAcquisition(Program& prog, MainPanel& panel) : m_prog(prog), m_panel(panel) {
     m_panel.RunScan.Click = [this] { RunScan_Click(); };
-    m_panel.StopScan.Click = [this] { StopScan_Click(); };
+    m_panel.StopScan.Click = [this] {
+        // Stop while the instrument is away: the run the lost link ended stays ended.
+        if (!m_panel.ScanRunning) m_panel.Connection.CancelResume();
+        StopScan_Click();
+    };
     m_panel.ClearData.Click = [this] { ClearData_Click(); };
     m_panel.AcqAvg.Click = [this] { AcqAvg_Click(); };
     m_panel.AcqAvg.Change = [this] { AcqAvg_Change(); };
@@ -140,7 +144,8 @@ void ScopeAcquisition::FrameTimer_Timer() {
 void ScopeAcquisition::LockDisplayControls(bool LockFlag) {
     // Stop first: the keyboard focus leaves a Run button being disabled for the next button that
     // can take it, and that should be Stop.
-    m_panel.StopScan.setEnabled(LockFlag);
+    // A run the lost link ended starts again on reconnection; Stop is how to call that off.
+    m_panel.StopScan.setEnabled(LockFlag || m_panel.Connection.ResumePending());
     m_panel.RunScan.setEnabled(!LockFlag && m_prog.ComPortNo != -1);
     m_panel.ScopeMode.setEnabled(!LockFlag);
     m_panel.RollMode.setEnabled(!LockFlag);

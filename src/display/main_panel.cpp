@@ -18,7 +18,9 @@ void enable(std::initializer_list<ui::Control*> controls, bool enabled) {
 
 MainPanel::MainPanel(Program& prog) : ui::Form("MainPanel"), m_prog(prog) {
     setUpControls();
+    setUpConnectionBanner();
     layOut();
+    layOutConnectionBanner();
     buildMenus();
     setUpKeyboardAndNames();
     wireEvents();

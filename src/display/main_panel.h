@@ -121,6 +121,16 @@ public:
     void MenuLevelCompensation_Click();
     void MenuProbeCompensation_Click();
 
+    // ---- The connection banner: a full-width row above the plot while no instrument is connected ----
+    ui::Frame ConnectionBanner{this, "ConnectionBanner"};
+    ui::Label ConnectionMessage{&ConnectionBanner, "ConnectionMessage"};
+    ui::Label ConnectionHint{&ConnectionBanner, "ConnectionHint"};
+    ui::Button ConnectionDetails{&ConnectionBanner, "ConnectionDetails"};
+    // Shows or hides the banner; hidden it takes no room (main_panel_banner.cpp).
+    void ShowConnectionBanner(bool shown);
+    // The height the banner's row adds to the window, in pixels at 96 dpi.
+    static constexpr int kConnectionBannerRowPixels = 48;
+
     // ---- Around the plot ----
     // The opaque rectangle behind the plot and its sliders.
     ui::Frame PlotFrame{this, "PlotFrame"};
@@ -145,6 +155,8 @@ public:
     // Looks for the instrument while there is none; ends the "connected" notice on the status line.
     ui::Timer LinkWatchTimer{this, "LinkWatchTimer"};
     ui::Timer NoticeTimer{this, "NoticeTimer"};
+    // Starts a run again that the lost link ended, once the instrument is back.
+    ui::Timer ResumeTimer{this, "ResumeTimer"};
 
     // ---- Group "Acquisition" ----
     ui::Frame FrameAcquisition{this, "FrameAcquisition"};
@@ -300,6 +312,9 @@ private:
     void layOutAcquisitionAndLevels();
     void layOutVerticalAndHorizontal();
     void layOutTriggerAndDisplay();
+    void setUpConnectionBanner();
+    // Places the banner and moves the rest of the window below it while it is shown.
+    void layOutConnectionBanner();
     // Attaches every handler to its control.
     void wireEvents();
     void wirePlotAndCursors();
@@ -311,6 +326,8 @@ private:
     void clearMeasurements();
 
     Program& m_prog;
+    // How far the window's controls have been moved down to make room for the banner, in twips.
+    int m_bannerShift = 0;
     quarnix::Plot m_plot{m_prog, *this};
     quarnix::Axes m_axes{m_prog, *this};
     quarnix::Cursors m_cursors{m_prog, *this};

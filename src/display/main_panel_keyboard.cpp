@@ -14,8 +14,10 @@ void MainPanel::setUpKeyboardAndNames() {
     nameControls();
 
     // The panel as one reads it, group by group, then the row under the plot and the cursor bars.
-    std::vector<ui::Control*> order{&RunScan,   &StopScan, &ClearData,    &RunCont,
-                                    &RunSingle, &AcqAvg,   &UpDownAcqAvg, &LogToFile};
+    // The banner's Details first: without an instrument it is what there is to do (hidden, Tab
+    // passes it by).
+    std::vector<ui::Control*> order{&ConnectionDetails, &RunScan, &StopScan,     &ClearData, &RunCont,
+                                    &RunSingle,         &AcqAvg,  &UpDownAcqAvg, &LogToFile};
     for (int ch = 1; ch <= 2; ++ch) order.insert(order.end(), {&ResetOffset[ch], &Offset[ch]});
     order.insert(order.end(), {&ResetTriggerLevel, &TriggerLevel});
     for (int ch = 1; ch <= 2; ++ch)

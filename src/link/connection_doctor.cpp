@@ -56,8 +56,12 @@ std::optional<std::string> ConnectionDoctor::Diagnosis(const SerialDevice& devic
             return cannot +
                    "it is not a serial device. QUARNIX_DEVICE must name the oscilloscope's serial port, "
                    "for example /dev/ttyUSB0.";
-        case DeviceAccess::Usable:
         case DeviceAccess::Missing:
+            // A bridge that went away between listing and opening needs no word; a path the user
+            // named does.
+            if (!device.isUsbBridge) return device.path + " does not exist.";
+            break;
+        case DeviceAccess::Usable:
             break;
     }
     return std::nullopt;
@@ -71,12 +75,22 @@ void ConnectionDoctor::Note(const SerialDevice& device, DeviceAccess access, con
 
 bool ConnectionDoctor::TellNoted() {
     if (m_noted.empty()) return false;
-    std::string text;
-    for (const std::string& problem : m_noted) text += (text.empty() ? "" : "\n\n") + problem;
+    for (const std::string& problem : m_noted) {
+        std::cerr << "quarnix: " << problem << std::endl;
+        m_findings.push_back(problem);
+    }
     m_noted.clear();
-    std::cerr << "quarnix: " << text << std::endl;
-    m_dialogs.MessageBox(text, MessageButtons::Ok, kTitle, MessageIcon::Warning);
+    if (FindingsChanged) FindingsChanged();
     return true;
+}
+
+void ConnectionDoctor::ClearFindings() {
+    const bool changed = !m_findings.empty();
+    m_findings.clear();
+    m_noted.clear();
+    // Told again should it happen again: after a connection it is news.
+    m_told.clear();
+    if (changed && FindingsChanged) FindingsChanged();
 }
 
 }  // namespace quarnix

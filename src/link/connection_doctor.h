@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,19 +9,18 @@
 
 #include "link/udev_rule_location.h"
 #include "platform/device_finder.h"
-#include "platform/dialogs.h"
 
 namespace quarnix {
 
 // Says why a device that may be the instrument cannot be opened, in words a Linux user can act on:
 // which device, what is wrong and the command that mends it. Each device and reason is told once
-// (a message box and a line on standard error), however often discovery meets it again.
+// (a line on standard error), however often discovery meets it again, and kept for the main
+// window's connection banner and its Details until an instrument connects; no box waits for a
+// click meanwhile, since discovery goes on.
 class ConnectionDoctor {
 public:
     static constexpr char kTitle[] = "Connection Problem";
     static constexpr char kRuleName[] = "70-quarnix.rules";
-
-    explicit ConnectionDoctor(Dialogs& dialogs) : m_dialogs(dialogs) {}
 
     // The explanation for one device; nothing when the access is no problem to tell about (usable,
     // or no device there at all).
@@ -35,13 +35,20 @@ public:
 
     // Keeps a problem to tell with the next TellNoted; problems told before are dropped.
     void Note(const SerialDevice& device, DeviceAccess access, const std::optional<DeviceLock>& lock = std::nullopt);
-    // Tells every noted problem in one message; false when there was nothing new to tell.
+    // Tells every noted problem; false when there was nothing new to tell.
     bool TellNoted();
+    // What has been told since the last connection, oldest first.
+    const std::vector<std::string>& Findings() const { return m_findings; }
+    // An instrument answered: the problems met before are no longer the state of things.
+    void ClearFindings();
+
+    // Runs after each TellNoted that told something, and after ClearFindings.
+    std::function<void()> FindingsChanged;
 
 private:
-    Dialogs& m_dialogs;
     UdevRuleFix m_ruleFix;
     std::vector<std::string> m_noted;
+    std::vector<std::string> m_findings;
     std::set<std::pair<std::string, DeviceAccess>> m_told;
 };
 

@@ -1,5 +1,7 @@
 #include "link/instrument_watch.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "link/quarnix_startup.h"
@@ -92,8 +94,13 @@ void InstrumentWatch::look() {
     }
     m_looking = true;
     m_changePending = false;
-    const std::vector<SerialDevice> devices =
+    std::vector<SerialDevice> devices =
         m_prog.Devices.FindDevices(Quarnix_Startup::kVendorId, Quarnix_Startup::kProductId);
+    // A device chosen in Comm Setup is looked for too, though discovery may not list it.
+    const std::optional<SerialDevice>& chosen = m_prog.ChosenDevice;
+    if (chosen &&
+        std::none_of(devices.begin(), devices.end(), [&](const SerialDevice& d) { return d.path == chosen->path; }))
+        devices.push_back(*chosen);
     forgetAbsent(devices);
     m_namedListed = false;
     bool connected = false;

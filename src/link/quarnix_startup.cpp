@@ -1,6 +1,9 @@
 #include "link/quarnix_startup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "platform/timing.h"
 #include "program.h"
@@ -10,10 +13,9 @@ namespace quarnix {
 
 namespace {
 
-constexpr char kNoInstrumentText[] =
-    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
-    "and the status light on the fron is turned on.";
-constexpr char kAppTitle[] = "Quarnix II";
+constexpr char kUsbTtyPrefix[] = "/dev/ttyUSB";
+// The number of a chosen device that is no /dev/ttyUSBk: beyond any the COM list offers.
+constexpr int kChosenPortNo = 1000;
 
 }  // namespace
 
@@ -117,51 +119,23 @@ std::optional<SerialDevice> Quarnix_Startup::probeFoundDevices() {
         if (outcome == ProbeOutcome::Answered) return device;
         if (outcome == ProbeOutcome::CannotOpen) noteOpenFailure(device);
     }
-    // Said before any manual port question: the user may know the fix.
+    // The banner and its Details say it; the main window opens all the same.
     m_prog.Doctor.TellNoted();
-    return std::nullopt;
-}
-
-std::optional<SerialDevice> Quarnix_Startup::probeManualPort() {
-    m_prog.ComPortNo = 0;
-    std::string saved = m_prog.Settings.Get("ComPort", "PortNo").value_or("");
-    if (ParseNumber(saved) < 1) saved = "1";
-    while (m_prog.ComPortNo == 0) {
-        // Cancel or a number below 1 asks again.
-        const std::optional<std::string> answer = m_prog.Dlg.InputBox(
-            "Enter COM port number (e.g. 2 for COM2)", "Manual Connect (Automatic Detection Failed)", saved);
-        if (!answer) continue;
-        // An answer that rounds to 0 (0.4) leaves the number unknown, so the box comes again; one
-        // beyond any port number is refused likewise.
-        const double value = ParseNumber(*answer);
-        if (value > 0 && value < 2147483647.0) m_prog.ComPortNo = static_cast<int>(RoundHalfEven(value));
-    }
-    const SerialDevice device = m_prog.Devices.DeviceForPortNo(m_prog.ComPortNo);
-    const ProbeOutcome outcome = ProbeChosen(device);
-    if (outcome != ProbeOutcome::CannotOpen)
-        m_prog.MainPanel.Watch.NoteProbed(device, outcome == ProbeOutcome::Answered);
-    if (outcome == ProbeOutcome::Answered) return device;
-    if (!m_lastProbeOpened) {
-        noteOpenFailure(device);
-        m_prog.Doctor.TellNoted();
-    }
     return std::nullopt;
 }
 
 void Quarnix_Startup::FindInstrument() {
     setStatus("Looking for scope...");
+    // Without an instrument the main window opens all the same: its banner says so, the watch
+    // connects one as soon as it is plugged in, and Comm Setup lets the user name a device.
     std::optional<SerialDevice> device = probeFoundDevices();
-    if (!device && m_noneFound == NoneFound::AskForPort) device = probeManualPort();
-    if (!device) {
-        setNoInstrument(true);
-    } else if (!connect(*device, false)) {
-        // After a lost link its message has been shown; the program runs on without the instrument.
-        setNoInstrument(!m_prog.Link.LinkLost());
+    if (device && !connect(*device, false)) {
+        setNoInstrument();
         device.reset();
+    } else if (!device) {
+        setNoInstrument();
     }
     fixRecordGeometry();
-    m_prog.CommSetupForm.Connect.setEnabled(false);
-    m_prog.CommSetupForm.CommPort.setEnabled(false);
 
     SignalGen& generator = m_prog.SignalGen;
     if (!generator.Loaded()) {
@@ -179,7 +153,7 @@ bool Quarnix_Startup::Reconnect(const SerialDevice& device) {
     const int firmwareBefore = m_prog.FirmwareVersion;
     m_prog.ComPortNo = device.portNo;
     if (!connect(device, true)) {
-        setNoInstrument(false);
+        setNoInstrument();
         fixRecordGeometry();
         return false;
     }
@@ -188,11 +162,47 @@ bool Quarnix_Startup::Reconnect(const SerialDevice& device) {
     // The setting the user left the generator at, not the start-up default.
     m_prog.SignalGen.UpdateFrequencyAndDuty(false);
     if (m_prog.Link.LinkLost()) {
-        setNoInstrument(false);
+        setNoInstrument();
         return false;
     }
     m_prog.Link.ConnectionEstablished(device);
     return true;
+}
+
+SerialDevice Quarnix_Startup::ChosenDevice(const std::string& path) {
+    SerialDevice device{path, kChosenPortNo, true};
+    // /dev/ttyUSBk is COM k + 1, as discovery numbers it.
+    const std::string digits = path.rfind(kUsbTtyPrefix, 0) == 0 ? path.substr(std::strlen(kUsbTtyPrefix)) : "";
+    if (!digits.empty() && digits.size() < 4 && std::all_of(digits.begin(), digits.end(), ::isdigit))
+        device.portNo = std::stoi(digits) + 1;
+    // Only a bridge has a latency timer; anything else is probed as it is.
+    device.isUsbBridge = m_prog.Devices.ReadLatencyTimer(device).has_value();
+    return device;
+}
+
+std::string Quarnix_Startup::ConnectChosen(const std::string& path) {
+    if (m_prog.Link.Connected()) return "The oscilloscope is connected already.";
+    const SerialDevice device = ChosenDevice(path);
+    // The user's choice is probed whatever was said of the device before, and counts as its probe.
+    const ProbeOutcome outcome = ProbeChosen(device);
+    if (outcome != ProbeOutcome::CannotOpen)
+        m_prog.MainPanel.Watch.NoteProbed(device, outcome == ProbeOutcome::Answered);
+    switch (outcome) {
+        case ProbeOutcome::Answered:
+            if (!Reconnect(device)) return "The oscilloscope on " + path + " stopped answering while connecting.";
+            m_prog.ChosenDevice = device;
+            return {};
+        case ProbeOutcome::Silent:
+        case ProbeOutcome::Skipped:
+            return path + " does not answer as a Quarnix II oscilloscope.";
+        case ProbeOutcome::CannotOpen:
+            break;
+    }
+    SerialDevice named = device;
+    // Named by the user: a missing path is told as such.
+    named.isUsbBridge = false;
+    const std::optional<std::string> why = ConnectionDoctor::Diagnosis(named, m_prog.Devices.CheckAccess(device));
+    return why ? *why : "Cannot open " + path + ".";
 }
 
 bool Quarnix_Startup::connect(const SerialDevice& device, bool again) {
@@ -236,8 +246,7 @@ void Quarnix_Startup::readFirmwareVersion() {
         "Scope Firmware Version V" + std::to_string(m_prog.FirmwareMajor) + "." + std::to_string(m_prog.FirmwareMinor);
 }
 
-void Quarnix_Startup::setNoInstrument(bool tellUser) {
-    if (tellUser) m_prog.Dlg.MessageBox(kNoInstrumentText, MessageButtons::Ok, kAppTitle, MessageIcon::Critical);
+void Quarnix_Startup::setNoInstrument() {
     // As after a lost link: what needs the instrument refuses until one answers.
     m_prog.SignalGen.ShowConnected(false);
     if (m_prog.Port.IsOpen()) m_prog.Port.Close();

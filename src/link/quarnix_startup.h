@@ -11,9 +11,10 @@ namespace quarnix {
 class Program;
 
 // The start-up sequence: splash window, default compensation values, discovery of the
-// instrument (the named device and the USB bridges, else a port number the user types), its
-// identity, firmware version and compensation record, the record geometry, the generator's
-// first setting, and the main window.
+// instrument (the named device and the USB bridges), its identity, firmware version and
+// compensation record, the record geometry, the generator's first setting, and the main window,
+// which opens also without an instrument. Also the connection steps of a later connection, found
+// by the watch or chosen in Comm Setup.
 class Quarnix_Startup {
 public:
     static constexpr std::uint16_t kVendorId = 0x0403;
@@ -25,12 +26,7 @@ public:
 
     enum class ProbeOutcome { Answered, Silent, CannotOpen, Skipped };
 
-    // Where no device answers: ask the user for a port number, or (a run without a window) go on
-    // without an instrument.
-    enum class NoneFound { AskForPort, GoOn };
-
-    explicit Quarnix_Startup(Program& prog, NoneFound noneFound = NoneFound::AskForPort)
-        : m_prog(prog), m_noneFound(noneFound) {}
+    explicit Quarnix_Startup(Program& prog) : m_prog(prog) {}
 
     // The entry procedure: runs everything up to the shown main window.
     void Main();
@@ -53,17 +49,21 @@ public:
     // generator's current setting; the windows hear of it. False (without another message) when
     // the link broke on the way.
     bool Reconnect(const SerialDevice& device);
+    // The device at a path the user gave in Comm Setup: its port number (COM k + 1 for
+    // /dev/ttyUSBk) and whether it is a bridge with a latency timer.
+    SerialDevice ChosenDevice(const std::string& path);
+    // Probes the device at that path and connects when it answers; empty then, else why not.
+    std::string ConnectChosen(const std::string& path);
 
 private:
     // The device that answered "QUARNIX", if any; ComPortNo holds the last port tried.
     std::optional<SerialDevice> probeFoundDevices();
-    std::optional<SerialDevice> probeManualPort();
     // Opens the instrument's port and reads version, record and serial number; false when the
     // link was lost on the way.
     // `again`: a reconnection, whose failure is not told once more.
     bool connect(const SerialDevice& device, bool again);
     void readFirmwareVersion();
-    void setNoInstrument(bool tellUser);
+    void setNoInstrument();
     void fixRecordGeometry();
     void setStatus(const std::string& text);
     // After a probe that could not open its device: the connection doctor hears why.
@@ -77,7 +77,6 @@ private:
     std::vector<std::uint8_t> collectReply(std::size_t complete);
 
     Program& m_prog;
-    NoneFound m_noneFound;
     bool m_lastProbeOpened = false;
     bool m_prompt = false;
 };

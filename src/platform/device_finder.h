@@ -30,6 +30,17 @@ struct DeviceLock {
     bool ownedByUs = false;  // our user may remove the file
 };
 
+// A serial device as the system lists it, for the user to choose from by hand.
+struct SerialPortInfo {
+    std::string path;
+    // USB ids; nothing for a device that is no USB device (a built-in port).
+    std::optional<std::uint16_t> vendorId;
+    std::optional<std::uint16_t> productId;
+    std::string serialNumber;
+    // The kernel driver behind it ("ftdi_sio", "cdc_acm", "serial8250"); empty when unknown.
+    std::string driver;
+};
+
 // Whether the program may open a device, and if not, why.
 enum class DeviceAccess { Usable, Missing, PermissionDenied, Busy, NotSerial };
 
@@ -56,6 +67,8 @@ public:
     // Tells `onChange`, from the event loop, of every serial device that appears or goes away.
     // False when the system gives no such notice: the caller then has to look again now and then.
     virtual bool WatchDevices(std::function<void(const DeviceChange&)> /*onChange*/) { return false; }
+    // Every serial device present, whatever its ids, by path.
+    virtual std::vector<SerialPortInfo> ListSerialPorts() { return {}; }
 };
 
 }  // namespace quarnix

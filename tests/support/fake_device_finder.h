@@ -33,7 +33,10 @@ public:
     // What CheckAccess reports for a device (Usable unless set).
     void SetAccess(const std::string& path, DeviceAccess access) { m_access[path] = access; }
 
+    void SetSerialPorts(std::vector<SerialPortInfo> ports) { m_ports = std::move(ports); }
+
     std::vector<SerialDevice> FindDevices(std::uint16_t, std::uint16_t) override { return m_devices; }
+    std::vector<SerialPortInfo> ListSerialPorts() override { return m_ports; }
     std::optional<int> ReadLatencyTimer(const SerialDevice& device) override {
         auto it = m_latency.find(device.path);
         if (it == m_latency.end()) return std::nullopt;
@@ -78,6 +81,7 @@ private:
     std::map<std::string, std::string> m_serials;
     std::function<void(const DeviceChange&)> m_onChange;
     bool m_notifies = true;
+    std::vector<SerialPortInfo> m_ports;
     std::map<std::string, int> m_latency;
     std::map<std::string, DeviceAccess> m_access;
     std::vector<std::pair<std::string, int>> m_writes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,7 +29,11 @@ public:
     void Feed(const std::vector<std::uint8_t>& bytes) { m_rx.insert(m_rx.end(), bytes.begin(), bytes.end()); }
     void Fail() { m_error = true; }
 
+    // Opening this device fails, as for a path that does not exist.
+    void Refuse(const std::string& device) { m_refused.push_back(device); }
+
     bool Open(const std::string& device) override {
+        if (std::find(m_refused.begin(), m_refused.end(), device) != m_refused.end()) return false;
         m_open = true;
         m_error = false;
         m_opened.push_back(device);
@@ -69,6 +74,7 @@ private:
     std::vector<Written> m_written;
     std::vector<std::size_t> m_discards;
     std::vector<std::string> m_opened;
+    std::vector<std::string> m_refused;
     bool m_open = false;
     bool m_error = false;
 };

@@ -87,7 +87,7 @@ int runCapture(const CaptureOptions& options) {
         say("quarnix capture: cannot write the wire recording " + options.recordWire);
         return 1;
     }
-    Quarnix_Startup(prog, Quarnix_Startup::NoneFound::GoOn).Main();
+    Quarnix_Startup(prog).Main();
     if (!prog.Link.Connected()) {
         say("quarnix capture: no oscilloscope found");
         return 1;

@@ -61,7 +61,7 @@ int RunDiagnoseCommand(int argc, char** argv) {
     Program prog(Platform{port, devices, settings, clock, events, dialogs, nullptr, nullptr,
                           CalibrationBackups::UserDataHome()});
     SetReportContext(prog);
-    Quarnix_Startup(prog, Quarnix_Startup::NoneFound::GoOn).Main();
+    Quarnix_Startup(prog).Main();
     prog.MainPanel.Watch.Stop();
     const std::string report = BuildDiagnosticReport(prog, prog.DiagnosticContext);
     if (port.IsOpen()) port.Close();

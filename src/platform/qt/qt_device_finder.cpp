@@ -174,6 +174,26 @@ bool QtDeviceFinder::WatchDevices(std::function<void(const DeviceChange&)> onCha
     return m_monitor->Listening();
 }
 
+std::vector<SerialPortInfo> QtDeviceFinder::ListSerialPorts() {
+    std::vector<SerialPortInfo> list;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+        SerialPortInfo info;
+        info.path = port.systemLocation().toStdString();
+        if (port.hasVendorIdentifier()) info.vendorId = port.vendorIdentifier();
+        if (port.hasProductIdentifier()) info.productId = port.productIdentifier();
+        info.serialNumber = port.serialNumber().toStdString();
+        // The driver's name is the last part of the device's "driver" link in sysfs.
+        std::error_code ec;
+        const std::filesystem::path driver = std::filesystem::read_symlink(
+            std::filesystem::path(m_root) / "sys/class/tty" / port.portName().toStdString() / "device/driver", ec);
+        if (!ec) info.driver = driver.filename().string();
+        list.push_back(std::move(info));
+    }
+    std::sort(list.begin(), list.end(),
+              [](const SerialPortInfo& a, const SerialPortInfo& b) { return a.path < b.path; });
+    return list;
+}
+
 std::vector<SerialDevice> QtDeviceFinder::FindDevices(std::uint16_t vendorId, std::uint16_t productId) {
     const std::vector<PortEntry>& ports = serialPorts();
     const char* named = std::getenv("QUARNIX_DEVICE");

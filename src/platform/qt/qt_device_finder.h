@@ -49,6 +49,7 @@ public:
     std::string UsbSerialNumber(const SerialDevice& device) override;
     std::optional<DeviceLock> LockHolder(const SerialDevice& device) override;
     bool WatchDevices(std::function<void(const DeviceChange&)> onChange) override;
+    std::vector<SerialPortInfo> ListSerialPorts() override;
 
     std::string LatencyTimerPath(const SerialDevice& device) const;
 

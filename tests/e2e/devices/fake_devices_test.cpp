@@ -30,10 +30,6 @@ using test::RunEventsUntil;
 
 constexpr char kLostLink[] =
     "The oscilloscope does not respond. Please check the USB connection and restart the program.";
-constexpr char kNoInstrument[] =
-    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
-    "and the status light on the fron is turned on.";
-constexpr char kPortQuestion[] = "Enter COM port number (e.g. 2 for COM2)";
 constexpr char kInstrumentSerial[] = "QX2A0417";
 
 // How long a silent bridge is watched for further writes; the bench's 30 s figure with
@@ -157,12 +153,10 @@ TEST_F(FakeDevices, TwoCandidatesTheSilentOneIsLeftAloneOnceTheInstrumentIsLost)
 
 TEST_F(FakeDevices, ASilentBridgeIsWrittenToOnlyWhenItAppears) {
     tree->Plug(ft230x(0, "DQ00SILENT"), true);
-    // No instrument: start-up's probe, then the port question (answered with that bridge).
-    dialogs.ExpectInput(kPortQuestion, std::to_string(portNo(0)));
-    dialogs.ExpectMessage(kNoInstrument);
+    // No instrument: start-up's probe only; the window opens with its banner.
     Program& prog = start();
     ASSERT_FALSE(prog.Link.Connected());
-    EXPECT_EQ(tree->TakeWritten(tty(0)), 2u);
+    EXPECT_EQ(tree->TakeWritten(tty(0)), 1u);
     RunEventsUntil([] { return false; }, quietSeconds());
     EXPECT_EQ(tree->TakeWritten(tty(0)), 0u);
 
@@ -188,9 +182,7 @@ TEST_F(FakeDevices, HotPlugAndRemovalOfTheInstrument) {
     test::InstrumentOnBridge* unit = &instrument(0);
     // Started while the unit is out: the tree has no such bridge yet.
     unit->Unplug();
-    dialogs.ExpectInput(kPortQuestion, std::to_string(portNo(5)));
     tree->Plug(ft230x(5, "DQ00SILENT"), true);
-    dialogs.ExpectMessage(kNoInstrument);
     Program& prog = start();
     ASSERT_FALSE(prog.Link.Connected());
 
@@ -211,12 +203,19 @@ TEST_F(FakeDevices, HotPlugAndRemovalOfTheInstrument) {
               "Device: /dev/" + tty(0) + "\nUSB serial number: " + kInstrumentSerial + "\nLatency timer: 2 ms");
 }
 
-// A unit behind a bridge of another kind is not found by its ids; the user types its number.
+// A unit behind a bridge of another kind is not found by its ids; the user types its device in
+// Comm Setup.
 TEST_F(FakeDevices, ATypedPortGetsTheShortLatencyTimerAndItsSerialNumber) {
     instrument(0, 0x6001);
-    dialogs.ExpectInput(kPortQuestion, std::to_string(portNo(0)));
     Program& prog = start();
-    ASSERT_TRUE(prog.Link.Connected());
+    ASSERT_FALSE(prog.Link.Connected());
+    prog.MainPanel.MenuCommSetup->Invoke();
+    prog.CommSetupForm.CommManual.Select();
+    prog.CommSetupForm.DevicePath.Type("/dev/" + tty(0));
+    prog.CommSetupForm.Connect.Press();
+    const std::string result = prog.CommSetupForm.ConnectResult.Caption();
+    prog.CommSetupForm.Hide();
+    ASSERT_TRUE(prog.Link.Connected()) << result;
     EXPECT_EQ(tree->LatencyTimer(tty(0)), 2);
     EXPECT_EQ(deviceText(),
               "Device: /dev/" + tty(0) + "\nUSB serial number: " + kInstrumentSerial + "\nLatency timer: 2 ms");

@@ -35,7 +35,8 @@ TEST(MainPanelFit, NoWidgetOverlapsAnotherOrCutsItsText) {
     mp.Init();
     mp.Show();
     QApplication::processEvents();
-    EXPECT_EQ(view.window()->size(), QSize(1022, 633));
+    // Not connected: the connection banner's row above the panel.
+    EXPECT_EQ(view.window()->size(), QSize(1022, 633 + MainPanel::kConnectionBannerRowPixels));
 
     auto check = [&](const std::string& state) {
         QApplication::processEvents();
@@ -53,7 +54,7 @@ TEST(MainPanelFit, NoWidgetOverlapsAnotherOrCutsItsText) {
         }
     };
     const PanelState states[] = {
-        {"idle", [](MainPanel&) {}},
+        {"idle, not connected", [](MainPanel&) {}},
         {"cursors and averaging",
          [](MainPanel& panel) {
              panel.Cursors.setValue(1);
@@ -61,6 +62,13 @@ TEST(MainPanelFit, NoWidgetOverlapsAnotherOrCutsItsText) {
          }},
         {"probes 1:10", [](MainPanel& panel) { panel.Attenuation[1].setListIndex(1); }},
         {"spectrum", [](MainPanel& panel) { panel.DoFFT.setValue(1); }},
+        {"disconnected, a run to resume, a finding of the doctor",
+         [](MainPanel& panel) {
+             panel.ConnectionMessage.setCaption(ConnectionStatus::kDisconnectedText);
+             panel.ConnectionHint.setCaption("Cannot open /dev/ttyUSB0: permission denied. " +
+                                             std::string(ConnectionStatus::kReconnectsByItselfText) + " " +
+                                             ConnectionStatus::kRunResumesText);
+         }},
     };
     for (const PanelState& state : states) {
         state.apply(mp);
@@ -74,6 +82,11 @@ TEST(MainPanelFit, NoWidgetOverlapsAnotherOrCutsItsText) {
     everyTimeBase("full record");
     mp.RollMode.setValue(1);
     everyTimeBase("roll");
+
+    // Connected the banner goes, and with it its row: the window is its fixed size again.
+    mp.ShowConnectionBanner(false);
+    check("connected");
+    EXPECT_EQ(view.window()->size(), QSize(1022, 633));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ protected:
 };
 
 TEST_F(MainPanelKeyboard, TabWalksThePanelAsOneReadsItFromRun) {
-    ASSERT_EQ(QApplication::focusWidget(), view.widget("RunScan"));
+    // Not connected, the banner's Details comes first: it is what there is to do.
+    ASSERT_EQ(QApplication::focusWidget(), view.widget("ConnectionDetails"));
     // With the cursors on, so that their choice and bars can be reached.
     mp.Cursors.setValue(1);
     std::vector<std::string> visited;
@@ -59,11 +60,11 @@ TEST_F(MainPanelKeyboard, TabWalksThePanelAsOneReadsItFromRun) {
         visited.push_back(current->objectName().toStdString());
         keyClick(current, Qt::Key_Tab);
         current = QApplication::focusWidget();
-    } while (current && current != view.widget("RunScan") && visited.size() < 100);
+    } while (current && current != view.widget("ConnectionDetails") && visited.size() < 100);
     // Stop waits for a run, "Log to file" for roll mode, the holdoff for its time bases, FFT Setup
     // for the spectrum; the rest are all here, every slider and spinner among them.
     const std::string expected =
-        "RunScan ClearData RunCont RunSingle AcqAvg UpDownAcqAvg "
+        "ConnectionDetails RunScan ClearData RunCont RunSingle AcqAvg UpDownAcqAvg "
         "ResetOffset(1) Offset(1) ResetOffset(2) Offset(2) ResetTriggerLevel TriggerLevel "
         "AmpGain(1) UpDownGain(1) Attenuation(1) Coupling(1) AmpGain(2) UpDownGain(2) Attenuation(2) Coupling(2) "
         "ScopeMode RollMode TimeBase UpDownTimeBase Delay PreTriggerMode "

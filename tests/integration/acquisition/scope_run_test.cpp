@@ -18,9 +18,6 @@ using Bytes = std::vector<std::uint8_t>;
 using emulator::ProbeInput;
 using emulator::SignalSource;
 
-constexpr char kLostLinkText[] =
-    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
-
 // What the user reads off a displayed sine: frequency from the rising crossings of its mean,
 // amplitude from its rms over whole periods.
 struct SineReading {
@@ -611,17 +608,22 @@ TEST_F(ScopeRunTest, StopWhileASettingsChangeClearsTheTracesLeavesTheInstrumentS
         << "not armed again after Stop";
 }
 
-TEST_F(ScopeRunTest, LinkDyingDuringARunEndsItWithOneMessageAndFreesTheWindow) {
+TEST_F(ScopeRunTest, LinkDyingDuringARunEndsItShowsTheBannerAndFreesTheWindow) {
     emulator::InstrumentConfig config;
     // Start-up takes about 300 bytes, a record about 1650: the link dies inside the third record.
     config.faults.dieAfterBytes = 300 + 2 * 1650 + 800;
     start(config);
-    rig().dialogs.ExpectMessage(kLostLinkText);
     panel().RunCont.Select();
     panel().RunScan.Press();
     EXPECT_FALSE(panel().ScanRunning);
+    EXPECT_TRUE(rig().dialogs.History().empty());
+    EXPECT_TRUE(panel().ConnectionBanner.Visible());
     EXPECT_EQ(prog().ComPortNo, -1);
     EXPECT_FALSE(panel().RunScan.Enabled());
+    // The run starts again on reconnection; Stop calls that off.
+    EXPECT_TRUE(panel().Connection.ResumePending());
+    panel().StopScan.Press();
+    EXPECT_FALSE(panel().Connection.ResumePending());
     EXPECT_FALSE(panel().StopScan.Enabled());
     EXPECT_TRUE(panel().ScopeMode.Enabled());
     // The last complete record stays on screen: no row of zero codes was averaged in.

@@ -161,8 +161,6 @@ TEST_F(CaptureRunTest, ARollStreamKeepsEverySampleAtTheStreamsTimes) {
 TEST_F(CaptureRunTest, ALostLinkEndsWithAFailureAndKeepsWhatCame) {
     start();
     m_rig->events.PostAfter(200, [this] { m_rig->port.Emulated().Unplug(); });
-    m_rig->dialogs.ExpectMessage(
-        "The oscilloscope does not respond. Please check the USB connection and restart the program.");
     const auto result = capture("--timebase 1ms --records 1000 --output " + path("r.csv"));
     EXPECT_EQ(result.status, CaptureRun::Status::Failed);
     EXPECT_GT(result.taken, 0);

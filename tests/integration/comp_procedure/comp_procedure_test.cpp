@@ -44,8 +44,6 @@ constexpr char kDisconnect[] = "Please disconnect both probes from the oscillosc
 constexpr char kFinished[] =
     "Gain and offset calibration finished!\r\n\r\nDo you want to save the values to the oscilloscope's memory?";
 constexpr char kSaved[] = "Compensation values saved into oscilloscope!";
-constexpr char kLostLink[] =
-    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr char kNeverCalibrated[] =
     "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
     "Timing Compensation)!";
@@ -326,27 +324,28 @@ TEST_F(CompProcedureRun, AveragingIsTakenWithinOneToHundred) {
     }
 }
 
-TEST_F(CompProcedureRun, LostLinkMidRunEndsWithOneMessage) {
+TEST_F(CompProcedureRun, LostLinkMidRunEndsWithTheBannerAndNoBox) {
     emulator::InstrumentConfig config = unit(30);
     // Start-up traffic (identity, acks, version, record, generator acks), then the run's first readings.
     config.faults.dieAfterBytes = 271 + 1200;
     startUp(config);
     const std::string gainShown = comp().GainCorrAvg.Text();
     expectPrompts(false, false);
-    dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
     EXPECT_FALSE(comp().Procedure().Start());
     EXPECT_TRUE(dialogs.AllUsed());
-    // The failed run leaves the window as before it, and says why.
+    // The failed run leaves the window as before it, and says why; the banner tells of the link.
     EXPECT_EQ(comp().GainCorrAvg.Text(), gainShown);
     EXPECT_EQ(comp().CurrentNotice(), LevelCompensation::Notice::RunFailed);
-    EXPECT_EQ(dialogs.History().back().text, kLostLink);
+    const std::size_t shown = dialogs.History().size();
+    EXPECT_EQ(prog->MainPanel.ConnectionMessage.Caption(), ConnectionStatus::kDisconnectedText);
+    EXPECT_TRUE(prog->MainPanel.ConnectionBanner.Visible());
     EXPECT_FALSE(dialogs.Busy());
     EXPECT_TRUE(comp().Enabled());
     EXPECT_EQ(prog->ComPortNo, -1);
-    // Start refuses now: no prompts, no second lost-link message.
+    // Start refuses now: no prompts, no message.
     EXPECT_FALSE(comp().StartCompensation.Enabled());
     comp().StartCompensation.Press();
-    EXPECT_EQ(dialogs.History().back().text, kLostLink);
+    EXPECT_EQ(dialogs.History().size(), shown);
 }
 
 TEST_F(CompProcedureRun, RunningAcquisitionIsStoppedFirst) {
@@ -481,7 +480,6 @@ TEST_F(CompProcedureRun, AFlakyCableDuringTheSaveLeavesNoRecordThatPasses) {
     ASSERT_TRUE(comp().CompensationValid);
     dialogs.ExpectMessage("Do you really want to overwrite the values currently stored in the oscilloscope?",
                           MessageResult::Yes, "Save Compensation Values");
-    dialogs.AllowMessage(kLostLink);
     dialogs.AllowStartingWith(kSaveFailed);
     const std::vector<int> shown = [this] {
         std::vector<int> values;

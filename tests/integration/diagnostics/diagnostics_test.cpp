@@ -69,13 +69,10 @@ TEST_F(DiagnosticsTest, TheReportTellsTheSystemTheInstrumentItsRecordAndWhatHapp
         << "no home folder in a report";
 
     m_rig.port.Emulated().Unplug();
-    m_rig.dialogs.ExpectMessage(
-        "The oscilloscope does not respond. Please check the USB connection and restart the program.");
     prog.MainPanel.RunScan.Press();
     const std::string after = BuildDiagnosticReport(prog, prog.DiagnosticContext);
     EXPECT_NE(after.find("[instrument]\nnot connected\n"), std::string::npos) << after;
     EXPECT_NE(after.find("link lost on /dev/pts/7"), std::string::npos) << after;
-    EXPECT_NE(after.find("message \"Connection Problem\": The oscilloscope does not respond."), std::string::npos);
 }
 
 TEST_F(DiagnosticsTest, TheMenusRecordTheWireAndSaveTheReport) {

@@ -1,5 +1,5 @@
 // The connection doctor: a device that is there but cannot be opened is named with the reason and
-// the fix, once, before the program asks for a port number, and again by the watch.
+// the fix, once, at start-up and again by the watch, in the main window's connection banner.
 #include "link/connection_doctor.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,6 @@
 namespace quarnix {
 namespace {
 
-constexpr char kNoInstrument[] =
-    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
-    "and the status light on the fron is turned on.";
-constexpr char kPortQuestion[] = "Enter COM port number (e.g. 2 for COM2)";
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(ConnectionDoctor, TextsNameTheDeviceTheReasonAndTheFix) {
@@ -32,8 +27,10 @@ TEST(ConnectionDoctor, TextsNameTheDeviceTheReasonAndTheFix) {
         EXPECT_TRUE(contains(busy, part)) << part << " missing in:\n" << busy;
     EXPECT_TRUE(contains(*ConnectionDoctor::Diagnosis({"/tmp/x", 1000, false}, DeviceAccess::NotSerial),
                          "not a serial device"));
-    // A device that is simply not there, or works, is nothing to tell.
+    // A bridge that is simply not there, or works, is nothing to tell; a path the user named is.
     EXPECT_FALSE(ConnectionDoctor::Diagnosis(bridge, DeviceAccess::Missing));
+    EXPECT_EQ(*ConnectionDoctor::Diagnosis({"/nonexistent", 1000, false}, DeviceAccess::Missing),
+              "/nonexistent does not exist.");
     EXPECT_FALSE(ConnectionDoctor::Diagnosis(bridge, DeviceAccess::Usable));
 }
 
@@ -105,7 +102,9 @@ TEST(ConnectionDoctor, TheRuleIsFoundWhereThisProgramCameFrom) {
     expect(locate("/home/u/quarnix", "", false), UdevRuleFix::Kind::Unknown, "");
 }
 
-TEST(ConnectionDoctor, AtStartUpBeforeThePortQuestionOnceForAllDevices) {
+// Told on standard error and in the main window's banner (the first sentence) and its Details (the
+// whole text with the fix); no box waits for a click, since the program goes on looking.
+TEST(ConnectionDoctor, AtStartUpInTheBannerAndItsDetailsOnceForAllDevices) {
     test::ProgramRig rig{emulator::InstrumentConfig{}};
     rig.devices = test::FakeDeviceFinder{};
     const SerialDevice denied{"/dev/ttyUSB0", 1, true};
@@ -114,30 +113,43 @@ TEST(ConnectionDoctor, AtStartUpBeforeThePortQuestionOnceForAllDevices) {
     rig.devices.AddDevice(busy, 16);
     rig.devices.SetAccess(denied.path, DeviceAccess::PermissionDenied);
     rig.devices.SetAccess(busy.path, DeviceAccess::Busy);
+    rig.devices.SetSerialPorts({{"/dev/ttyUSB0", 0x0403, 0x6015, "A1B2", "ftdi_sio"},
+                                {"/dev/ttyUSB1", 0x0403, 0x6015, "", "ftdi_sio"},
+                                {"/dev/ttyS0", std::nullopt, std::nullopt, "", "serial8250"}});
     rig.emulatedPort()->AcceptOnly(test::ProgramRig::kEmulatedDevice);
-    const std::string told = *ConnectionDoctor::Diagnosis(denied, DeviceAccess::PermissionDenied) + "\n\n" +
-                             *ConnectionDoctor::Diagnosis(busy, DeviceAccess::Busy);
-    rig.dialogs.ExpectMessage(told, MessageResult::Ok, "Connection Problem");
-    // The manual port is ttyUSB0 again: already told, so not told twice.
-    rig.dialogs.ExpectInput(kPortQuestion, "1");
-    rig.dialogs.ExpectMessage(kNoInstrument);
+    const std::string deniedText = *ConnectionDoctor::Diagnosis(denied, DeviceAccess::PermissionDenied);
+    const std::string busyText = *ConnectionDoctor::Diagnosis(busy, DeviceAccess::Busy);
     testing::internal::CaptureStderr();
     Program& prog = rig.startUp();
     const std::string stderrText = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(rig.dialogs.AllUsed());
-    EXPECT_TRUE(contains(stderrText, told)) << stderrText;
+    EXPECT_TRUE(rig.dialogs.History().empty());
+    EXPECT_TRUE(contains(stderrText, deniedText)) << stderrText;
+    EXPECT_TRUE(contains(stderrText, busyText)) << stderrText;
     EXPECT_EQ(prog.ComPortNo, -1);
     // Both latency timers are back as they were.
     EXPECT_EQ(rig.devices.Latency(denied.path), 16);
     EXPECT_EQ(rig.devices.Latency(busy.path), 16);
+
+    const MainPanel& panel = prog.MainPanel;
+    EXPECT_TRUE(panel.ConnectionBanner.Visible());
+    EXPECT_EQ(panel.ConnectionMessage.Caption(), ConnectionStatus::kNotFoundText);
+    EXPECT_TRUE(contains(panel.ConnectionHint.Caption(), "Cannot open /dev/ttyUSB0: permission denied."))
+        << panel.ConnectionHint.Caption();
+    EXPECT_TRUE(contains(panel.ConnectionHint.Caption(), "Cannot open /dev/ttyUSB1: the device is busy:"));
+    prog.MainPanel.ConnectionDetails.Press();
+    EXPECT_TRUE(prog.ConnectionDetailsForm.Visible());
+    EXPECT_FALSE(prog.ConnectionDetailsForm.Modal());
+    const std::string details = prog.ConnectionDetailsForm.DetailsText.Caption();
+    for (const std::string& part :
+         {deniedText, busyText, std::string("/dev/ttyUSB0  USB 0403:6015  serial number A1B2  driver ftdi_sio"),
+          std::string("/dev/ttyS0  driver serial8250"), std::string("Comm Setup")})
+        EXPECT_TRUE(contains(details, part)) << part << " missing in:\n" << details;
 }
 
 TEST(ConnectionDoctor, TheWatchTellsADeviceWithoutRightsOnceItStaysThatWay) {
     test::ProgramRig rig{emulator::InstrumentConfig{}};
     rig.devices = test::FakeDeviceFinder{};
     rig.emulatedPort()->AcceptOnly(test::ProgramRig::kEmulatedDevice);
-    rig.dialogs.ExpectInput(kPortQuestion, "1");
-    rig.dialogs.ExpectMessage(kNoInstrument);
     Program& prog = rig.startUp();
     rig.events.AddTimer(prog.MainPanel.LinkWatchTimer);
 
@@ -146,13 +158,19 @@ TEST(ConnectionDoctor, TheWatchTellsADeviceWithoutRightsOnceItStaysThatWay) {
     rig.devices.SetAccess(plugged.path, DeviceAccess::PermissionDenied);
     // The first look may come before the system granted the rights: nothing said yet.
     rig.events.WaitForEvents(1000);
-    EXPECT_EQ(rig.dialogs.History().size(), 2u);
-    rig.dialogs.ExpectMessage(*ConnectionDoctor::Diagnosis(plugged, DeviceAccess::PermissionDenied));
+    EXPECT_TRUE(prog.Doctor.Findings().empty());
     testing::internal::CaptureStderr();
     for (int tick = 0; tick < 5; ++tick) rig.events.WaitForEvents(1000);
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(rig.dialogs.AllUsed());
-    EXPECT_EQ(rig.dialogs.History().size(), 3u);
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    const std::string text = *ConnectionDoctor::Diagnosis(plugged, DeviceAccess::PermissionDenied);
+    EXPECT_EQ(prog.Doctor.Findings(), std::vector<std::string>{text});
+    EXPECT_EQ(stderrText, "quarnix: " + text + "\n");
+    EXPECT_TRUE(contains(prog.MainPanel.ConnectionHint.Caption(), "Cannot open /dev/ttyUSB3: permission denied."));
+    EXPECT_TRUE(rig.dialogs.History().empty());
+    // And once in the diagnostic report's event log.
+    int logged = 0;
+    for (const auto& entry : prog.DiagnosticLog.Entries()) logged += entry.text == "connection doctor: " + text;
+    EXPECT_EQ(logged, 1);
     EXPECT_FALSE(prog.Link.Connected());
 }
 

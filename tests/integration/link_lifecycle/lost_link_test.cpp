@@ -1,6 +1,7 @@
 // A lost link in every state the program can be in: whatever the user was doing when the cable was
-// pulled, the instrument hung or its link died, the program says so once, lets go of the port,
-// refuses what needs the instrument without spinning, and keeps what it had shown and logged.
+// pulled, the instrument hung or its link died, the program says so in the main window's banner
+// (no box to click away), lets go of the port, refuses what needs the instrument without spinning,
+// and keeps what it had shown and logged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kLostLink[] =
-    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr double kEmpty = -1000;
 
 enum class Fault { HangUp, Mute, DieAfterBytes };
@@ -88,7 +87,7 @@ protected:
     fs::path m_dir;
 };
 
-TEST_P(LostLinkTable, OneMessageThePortLetGoNothingSpinsNothingLost) {
+TEST_P(LostLinkTable, TheBannerThePortLetGoNothingSpinsNothingLost) {
     const auto [state, fault] = GetParam();
     SCOPED_TRACE(std::string(name(state)) + " x " + name(fault));
     test::ProgramRig rig{emulator::InstrumentConfig{}};
@@ -104,8 +103,6 @@ TEST_P(LostLinkTable, OneMessageThePortLetGoNothingSpinsNothingLost) {
         panel.LogToFile.Toggle();
         log = m_dir / "log.csv";
     }
-    rig.dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
-
     switch (state) {
         case State::Idle:
             inject(rig, fault);
@@ -141,15 +138,21 @@ TEST_P(LostLinkTable, OneMessageThePortLetGoNothingSpinsNothingLost) {
     rig.events.Yield();
 
     EXPECT_TRUE(rig.dialogs.AllUsed());
-    int messages = 0;
-    for (const auto& shown : rig.dialogs.History()) messages += shown.text == kLostLink;
-    EXPECT_EQ(messages, 1);
+    for (const auto& shown : rig.dialogs.History()) EXPECT_NE(shown.kind, "message") << shown.text;
+    EXPECT_TRUE(panel.ConnectionBanner.Visible());
+    EXPECT_EQ(panel.ConnectionMessage.Caption(), ConnectionStatus::kDisconnectedText);
+    // Idle, a link that dies a few bytes on is noticed in the run Run started: that run was going.
+    const bool wasRunning = state == State::ScopeRun || state == State::SpectrumRun || state == State::RollWithLog ||
+                            (state == State::Idle && fault == Fault::DieAfterBytes);
+    EXPECT_EQ(panel.Connection.ResumePending(), wasRunning);
+    EXPECT_EQ(panel.ConnectionHint.Caption().find(ConnectionStatus::kRunResumesText) != std::string::npos, wasRunning);
     EXPECT_FALSE(prog.Port.IsOpen());
     EXPECT_FALSE(prog.Link.Connected());
     EXPECT_EQ(prog.ComPortNo, -1);
     EXPECT_FALSE(panel.ScanRunning);
     EXPECT_FALSE(panel.RunScan.Enabled());
-    EXPECT_FALSE(panel.StopScan.Enabled());
+    // Stop stays there to call off the run that would start again.
+    EXPECT_EQ(panel.StopScan.Enabled(), wasRunning);
     EXPECT_TRUE(panel.ScopeMode.Enabled());
 
     // Nothing lost: what had been measured stays on screen, the log keeps its rows.

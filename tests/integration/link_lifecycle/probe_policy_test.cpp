@@ -12,10 +12,6 @@
 namespace quarnix {
 namespace {
 
-constexpr char kNoInstrument[] =
-    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
-    "and the status light on the fron is turned on.";
-constexpr char kPortQuestion[] = "Enter COM port number (e.g. 2 for COM2)";
 const SerialDevice kForeign{"/dev/ttyUSB0", 1, true};
 
 // Time passes for the program; with device notices nothing else may be due meanwhile.
@@ -31,15 +27,13 @@ std::size_t opensOf(test::ProgramRig& rig, const std::string& path) {
     return n;
 }
 
-// No instrument, one silent 0403:6015 bridge; the typed port is one that is not there.
+// No instrument, one silent 0403:6015 bridge.
 Program& startWithASilentBridge(test::ProgramRig& rig, bool notices) {
     rig.devices = test::FakeDeviceFinder{};
     rig.devices.SetNotifies(notices);
     rig.devices.AddDevice(kForeign, 16);
     rig.emulatedPort()->AddSilentDevice(kForeign.path);
     rig.emulatedPort()->AcceptOnly(test::ProgramRig::kEmulatedDevice);
-    rig.dialogs.ExpectInput(kPortQuestion, "9");
-    rig.dialogs.ExpectMessage(kNoInstrument);
     Program& prog = rig.startUp();
     rig.events.AddTimer(prog.MainPanel.LinkWatchTimer);
     return prog;
@@ -95,11 +89,15 @@ TEST(ProbePolicy, ATypedPortGetsTheShortLatencyTimerAndShowsItsSerialNumber) {
     rig.devices.SetLatency(typed, 16);
     rig.devices.SetSerialNumber(typed, "DQ00ABCD");
     rig.emulatedPort()->AcceptOnly(typed);
-    rig.dialogs.ExpectInput(kPortQuestion, "3");
     Program& prog = rig.startUp();
+    ASSERT_FALSE(prog.Link.Connected());
+    // Comm Setup's manual choice, COM3: /dev/ttyUSB2.
+    prog.MainPanel.MenuCommSetup->Invoke();
+    prog.CommSetupForm.CommManual.Select();
+    prog.CommSetupForm.CommPort.setListIndex(2);
+    prog.CommSetupForm.Connect.Press();
     ASSERT_TRUE(prog.Link.Connected());
     EXPECT_EQ(rig.devices.Latency(typed), 2);
-    prog.MainPanel.MenuCommSetup->Invoke();
     EXPECT_EQ(prog.CommSetupForm.DeviceInfo.Caption(),
               "Device: /dev/ttyUSB2\nUSB serial number: DQ00ABCD\nLatency timer: 2 ms");
     EXPECT_TRUE(rig.dialogs.AllUsed());

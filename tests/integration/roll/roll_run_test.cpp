@@ -22,8 +22,6 @@ using Bytes = std::vector<std::uint8_t>;
 using emulator::ProbeInput;
 using emulator::SignalSource;
 
-constexpr char kLostLinkText[] =
-    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr char kOverrunText[] = "Could not sustain desired sample rate. Acquisition will be stopped.";
 constexpr char kHeader[] = "\"time(s)\",\"CH1(V)\",\"CH2(V)\"";
 constexpr double kEmpty = -1000;
@@ -356,25 +354,30 @@ TEST_F(RollRunTest, AStreamFasterThanTheProgramReadsStopsWithOneMessage) {
     EXPECT_EQ(readLines(path).size(), static_cast<std::size_t>(samples + 1)) << "every sample taken is logged";
 }
 
-TEST_F(RollRunTest, ALostLinkEndsTheRunWithOneMessageAndKeepsTheLog) {
+TEST_F(RollRunTest, ALostLinkEndsTheRunWithoutABoxAndMarksTheGapInTheLog) {
     emulator::InstrumentConfig config;
     // Start-up takes about 300 bytes; then about 100 samples get through.
     config.faults.dieAfterBytes = 700;
     start(k1000PerSecond, config);
     const fs::path path = logTo("lost");
-    rig().dialogs.ExpectMessage(kLostLinkText);
     panel().RunScan.Press();
     EXPECT_TRUE(rig().dialogs.AllUsed());
+    EXPECT_EQ(rig().dialogs.History().size(), 1u) << "only the log's file dialog";
+    EXPECT_TRUE(panel().ConnectionBanner.Visible());
     EXPECT_FALSE(panel().ScanRunning);
     EXPECT_EQ(prog().ComPortNo, -1);
     EXPECT_FALSE(panel().RunScan.Enabled());
-    EXPECT_FALSE(panel().StopScan.Enabled());
+    // Stop is there to call off the run that starts again on reconnection.
+    EXPECT_TRUE(panel().StopScan.Enabled());
     EXPECT_TRUE(panel().RollMode.Enabled());
     const auto samples = panel().RollAcquisition.SampleCounter;
     EXPECT_GT(samples, 20);
     EXPECT_LT(samples, 110);
     EXPECT_EQ(filledRows(), samples);
-    EXPECT_EQ(readLines(path).size(), static_cast<std::size_t>(samples + 1));
+    // Every sample, then the gap line: the time the next sample was due, both channels empty.
+    const std::vector<std::string> lines = readLines(path);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(samples + 2));
+    EXPECT_EQ(lines.back(), LiveLog::FormatNumber(static_cast<double>(samples) * prog().SecondsPerSample) + ",,");
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr char kLostLink[] =
-    "The oscilloscope does not respond. Please check the USB connection and restart the program.";
 constexpr char kNeverCalibrated[] =
     "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
     "Timing Compensation)!";
@@ -132,9 +130,10 @@ TEST(EmulatedStartUp, ByteSequenceOnTheWire) {
 
 // The program after a lost link: told once, no instrument, and still working.
 void expectRunsOnWithoutTheUnit(test::ProgramRig& rig, Program& prog) {
-    int lostLinkMessages = 0;
-    for (const auto& shown : rig.dialogs.History()) lostLinkMessages += shown.text == kLostLink;
-    EXPECT_EQ(lostLinkMessages, 1);
+    // Said by the banner, with no box to click away.
+    for (const auto& shown : rig.dialogs.History()) EXPECT_NE(shown.title, "Connection Problem") << shown.text;
+    EXPECT_TRUE(prog.MainPanel.ConnectionBanner.Visible());
+    EXPECT_EQ(prog.MainPanel.ConnectionMessage.Caption(), ConnectionStatus::kDisconnectedText);
     EXPECT_TRUE(rig.dialogs.AllUsed());
     EXPECT_EQ(prog.ComPortNo, -1);
     EXPECT_FALSE(prog.Port.IsOpen());
@@ -169,7 +168,6 @@ TEST(EmulatedLostLink, DuringStartUp) {
         emulator::InstrumentConfig config = unitWithSeed(21);
         config.faults = fault.faults;
         test::ProgramRig rig{config};
-        rig.dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
         Program& prog = rig.startUp();
         EXPECT_FALSE(prog.StartupScreen.Visible());
         EXPECT_EQ(prog.frmAbout.LblScopeFirmware.Caption(), "Scope Firmware Version n/a");
@@ -227,7 +225,6 @@ TEST(EmulatedLostLink, DuringACompensationLoadOrSave) {
         if (c.save) {
             comp.AskForSave = true;
             rig.dialogs.ExpectMessage(kOverwrite, MessageResult::Yes, "Save Compensation Values");
-            rig.dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
             const std::string word = std::to_string(c.lostAtWord);
             rig.dialogs.ExpectMessage(
                 "The compensation values could not be saved into the oscilloscope!\r\n\r\nThe "
@@ -241,7 +238,6 @@ TEST(EmulatedLostLink, DuringACompensationLoadOrSave) {
             const emulator::EepromBytes& stored = rig.emulatedPort()->instrument().eeprom();
             EXPECT_NE(256 * stored[254] + stored[255], 12345);
         } else {
-            rig.dialogs.ExpectMessage(kLostLink, MessageResult::Ok, "Connection Problem");
             EXPECT_FALSE(comp.LoadValues());
         }
         // What the window showed is not lost.

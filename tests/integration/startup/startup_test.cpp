@@ -11,10 +11,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr char kNoInstrument[] =
-    "Could not find any instrument attached to the computer. Please make sure the unit is connected to the computer "
-    "and the status light on the fron is turned on.";
-constexpr char kManualPrompt[] = "Enter COM port number (e.g. 2 for COM2)";
 constexpr char kNeverCalibrated[] =
     "The oscilloscope has never been calibrated!\r\n\r\nPlease perform compensation (Calibration --> Level and "
     "Timing Compensation)!";
@@ -104,30 +100,27 @@ TEST(StartUp, Scenarios) {
              expectConnected(s, prog, 2);
              EXPECT_EQ(s.probes, 1);
          }},
-        {"no device, saved port 3",
-         [](StartupRig& s) {
-             s.instrumentPath = "/dev/ttyUSB2";
-             s.rig.settings.Set("ComPort", "PortNo", "3");
-             s.rig.dialogs.ExpectInput(kManualPrompt, "3");
-         },
+        {"no device: no question, no box, the window opens with the banner",
+         [](StartupRig& s) { s.rig.settings.Set("ComPort", "PortNo", "3"); },
          [](StartupRig& s, Program& prog) {
-             EXPECT_EQ(s.rig.dialogs.InputDefaults(), std::vector<std::string>{"3"});
-             EXPECT_EQ(s.probes, 1);
-             expectConnected(s, prog, 3);
+             EXPECT_TRUE(s.rig.dialogs.History().empty());
+             EXPECT_TRUE(s.port.Opened().empty());
+             EXPECT_EQ(s.rig.settings.Get("ComPort", "PortNo"), "3");
+             EXPECT_EQ(prog.MainPanel.ConnectionMessage.Caption(), ConnectionStatus::kNotFoundText);
+             EXPECT_EQ(prog.MainPanel.ConnectionHint.Caption(), ConnectionStatus::kConnectsByItselfText);
+             EXPECT_TRUE(prog.MainPanel.Watch.Watching());
          }},
-        {"no device, no setting, Cancel asks again, wrong port",
+        {"--device naming a path that does not exist",
          [](StartupRig& s) {
-             s.rig.dialogs.ExpectInput(kManualPrompt, std::nullopt);
-             s.rig.dialogs.ExpectInput(kManualPrompt, "0");
-             // Rounds to no port at all: asked again.
-             s.rig.dialogs.ExpectInput(kManualPrompt, "0,4");
-             s.rig.dialogs.ExpectInput(kManualPrompt, "5");
-             s.rig.dialogs.ExpectMessage(kNoInstrument, MessageResult::Ok, "Quarnix II");
+             s.rig.devices.AddDevice({"/nonexistent", 1000, false}, std::nullopt);
+             s.rig.devices.SetAccess("/nonexistent", DeviceAccess::Missing);
+             s.port.Refuse("/nonexistent");
          },
          [](StartupRig& s, Program& prog) {
-             EXPECT_EQ(s.rig.dialogs.InputDefaults(), (std::vector<std::string>{"1", "1", "1", "1"}));
-             EXPECT_EQ(s.port.Opened(), std::vector<std::string>{"/dev/ttyUSB4"});
              expectNoInstrument(s, prog);
+             EXPECT_TRUE(s.rig.dialogs.History().empty());
+             EXPECT_EQ(prog.MainPanel.ConnectionHint.Caption().rfind("/nonexistent does not exist. ", 0), 0u)
+                 << prog.MainPanel.ConnectionHint.Caption();
          }},
         {"firmware 1.6",
          [](StartupRig& s) {
@@ -184,6 +177,9 @@ TEST(StartUp, Scenarios) {
         EXPECT_TRUE(prog.MainPanel.Visible());
         EXPECT_FALSE(prog.StartupScreen.Visible());
         EXPECT_EQ(prog.StartupScreen.Message.Caption(), "Initializing GUI...");
+        // The banner is there exactly while no instrument is.
+        EXPECT_EQ(prog.MainPanel.ConnectionBanner.Visible(), !prog.Link.Connected());
+        // The manual choice waits for "Manual" in Comm Setup.
         EXPECT_FALSE(prog.CommSetupForm.CommPort.Enabled());
         EXPECT_FALSE(prog.CommSetupForm.Connect.Enabled());
         EXPECT_TRUE(s.rig.dialogs.AllUsed());
@@ -202,7 +198,6 @@ TEST(StartUp, CommSetupShowsThePortAndTheTimerResolution) {
     EXPECT_EQ(form.CommPort.Text(), "COM7");
     EXPECT_EQ(form.TimerResolution.Caption(), "System Timer Resolution: 0.5 ms");
     EXPECT_TRUE(form.CommAuto.Value());
-    EXPECT_FALSE(form.CommManual.Enabled());
     EXPECT_EQ(form.Connect.Caption(), "Connect");
     EXPECT_EQ(form.CommPort.ListCount(), 20);
     EXPECT_EQ(form.CommPort.List(19), "COM20");
@@ -212,6 +207,57 @@ TEST(StartUp, CommSetupShowsThePortAndTheTimerResolution) {
     prog.ComPortNo = -1;
     prog.MainPanel.MenuCommSetup->Invoke();
     EXPECT_EQ(form.CommPort.ListIndex(), -1);
+}
+
+// Comm Setup's manual choice: the serial devices present, a free path and the COM numbers; Connect
+// probes the device given and connects when it answers, and says why not when it does not.
+TEST(CommSetup, ManualChoiceListsTheDevicesProbesAndConnects) {
+    StartupRig s;
+    s.rig.devices.SetSerialPorts({{"/dev/ttyS0", std::nullopt, std::nullopt, "", "serial8250"},
+                                  {"/dev/ttyUSB0", 0x0403, 0x6015, "A1B2", "ftdi_sio"}});
+    Program& prog = s.run();
+    ASSERT_FALSE(prog.Link.Connected());
+    CommSetupForm& form = prog.CommSetupForm;
+    prog.MainPanel.MenuCommSetup->Invoke();
+    EXPECT_FALSE(form.DevicePath.Enabled());
+    form.CommManual.Select();
+    ASSERT_TRUE(form.Connect.Enabled());
+    ASSERT_EQ(form.DeviceList.ListCount(), 2);
+    EXPECT_EQ(form.DeviceList.List(0), "/dev/ttyS0  driver serial8250");
+    EXPECT_EQ(form.DeviceList.List(1), "/dev/ttyUSB0  USB 0403:6015  serial number A1B2  driver ftdi_sio");
+
+    struct Attempt {
+        std::function<void()> choose;
+        std::string result;
+    };
+    s.rig.devices.SetAccess("/nonexistent", DeviceAccess::Missing);
+    s.port.Refuse("/nonexistent");
+    const Attempt attempts[] = {
+        {[] {}, "Choose a device or enter its path."},
+        {[&] { form.DevicePath.Type("/nonexistent"); }, "/nonexistent does not exist."},
+        {[&] { form.DeviceList.setListIndex(0); }, "/dev/ttyS0 does not answer as a Quarnix II oscilloscope."},
+        // COM3 is /dev/ttyUSB2.
+        {[&] { form.CommPort.setListIndex(2); }, "/dev/ttyUSB2 does not answer as a Quarnix II oscilloscope."},
+    };
+    for (const Attempt& attempt : attempts) {
+        attempt.choose();
+        form.Connect.Press();
+        EXPECT_EQ(form.ConnectResult.Caption(), attempt.result);
+        EXPECT_FALSE(prog.Link.Connected());
+    }
+    EXPECT_TRUE(s.rig.dialogs.History().empty());
+
+    form.DevicePath.Type("/dev/pts/3");
+    form.Connect.Press();
+    ASSERT_TRUE(prog.Link.Connected());
+    EXPECT_EQ(form.ConnectResult.Caption(), "Connected to /dev/pts/3.");
+    EXPECT_FALSE(form.Connect.Enabled());
+    EXPECT_FALSE(prog.MainPanel.ConnectionBanner.Visible());
+    EXPECT_TRUE(prog.MainPanel.RunScan.Enabled());
+    EXPECT_EQ(prog.frmAbout.LblScopeSerial.Caption(), "Scope Serial# 4711");
+    ASSERT_TRUE(prog.ChosenDevice);
+    EXPECT_EQ(prog.ChosenDevice->path, "/dev/pts/3");
+    EXPECT_FALSE(prog.ChosenDevice->isUsbBridge);
 }
 
 TEST(StartUp, ByteSequence) {

@@ -190,7 +190,8 @@ TEST_F(FFTMeasurementsWindowTest, ShowsTheTableAndTheDistortionOfTheChosenChanne
     writeSpectrum(2, {{20, 100}, {40, 0.25}, {60, 1}, {90, 0.75}});
     writeSpectrum(4, {{25, 100}});
     win.Show();
-    EXPECT_EQ(win.Caption(), "Spectrum Measurements");
+    // No instrument in this rig: the title says so after the window's own.
+    EXPECT_EQ(win.Caption(), std::string("Spectrum Measurements") + ConnectionStatus::kNotConnectedSuffix);
     EXPECT_EQ(win.PeakWidth.Text(), "7");
     win.UpdateValues();
     EXPECT_EQ(win.FreqHarm[1].Text(), "1000.0 Hz");

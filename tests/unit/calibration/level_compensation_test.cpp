@@ -204,8 +204,6 @@ TEST_F(LevelCompensationTest, SaveInvalidatesTheMarkerWritesInOrderAndReadsBack)
 TEST(LevelCompensationSave, FailedSaveSaysWhyKeepsTheValuesAndLeavesNoHalfRecordThatPasses) {
     const std::string failed = "The compensation values could not be saved into the oscilloscope!\r\n\r\n";
     const std::string kept = "\r\n\r\nThe values shown are kept and can be saved again.";
-    const std::string lost =
-        "The oscilloscope does not respond. Please check the USB connection and restart the program.";
     struct Case {
         const char* what;
         std::set<int> stuck;  // the unit ignores writes to these addresses
@@ -232,24 +230,24 @@ TEST(LevelCompensationSave, FailedSaveSaysWhyKeepsTheValuesAndLeavesNoHalfRecord
          41,
          false,
          false,
-         {lost, failed +
-                    "The connection was lost while word 20 was being written: words 20 to 127 may not hold the "
-                    "values shown." +
-                    kept}},
+         {failed +
+          "The connection was lost while word 20 was being written: words 20 to 127 may not hold the "
+          "values shown." +
+          kept}},
         // Nothing was written yet: the unit keeps its old record, whole.
         {"link lost at once",
          {},
          254,
          false,
          true,
-         {lost, failed + "The connection was lost before the first value was written." + kept}},
+         {failed + "The connection was lost before the first value was written." + kept}},
         // Every write was taken: the unit holds the whole new record.
         {"link lost reading back",
          {},
          -1,
          true,
          true,
-         {lost, failed + "The connection was lost while the values were read back for checking." + kept}},
+         {failed + "The connection was lost while the values were read back for checking." + kept}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -75,7 +75,8 @@ protected:
 };
 
 TEST_F(ProbeCalibrationTest, WindowShowsItsInstructions) {
-    EXPECT_EQ(window.Caption(), "Probe Compensation");
+    // No instrument in this rig: the title says so after the window's own.
+    EXPECT_EQ(window.Caption(), std::string("Probe Compensation") + ConnectionStatus::kNotConnectedSuffix);
     EXPECT_FALSE(window.MinButton());
     EXPECT_FALSE(window.MaxButton());
     EXPECT_EQ(window.LabelConnect.Caption(),

@@ -44,6 +44,7 @@ TEST_F(PanelTest, NoControlOverlapsAnotherOrLeavesItsGroup) {
 }
 
 TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
+    mp.ShowConnectionBanner(false);
     EXPECT_EQ(mp.Plot_Display.Width(), 8175);
     EXPECT_EQ(mp.Plot_Display.Height(), 7575);
     EXPECT_EQ(mp.Width(), 15330);
@@ -57,6 +58,35 @@ TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
         EXPECT_LE(c->Left() + c->Width(), 15330 - 60) << c->ObjectName();
         EXPECT_LE(c->Top() + c->Height(), kClientHeight - 120) << c->ObjectName();
     }
+}
+
+// The connection banner is a full-width row above everything else; hidden it takes no room and
+// the window is as it was.
+TEST_F(PanelTest, TheBannerIsARowAboveThePanelAndTakesNoRoomWhenHidden) {
+    mp.ShowConnectionBanner(false);
+    std::vector<ui::Geometry> hidden;
+    for (const ui::Control* c : mp.Children()) hidden.push_back(c->GetGeometry());
+    const int heightHidden = mp.Height();
+    const int plotTopHidden = mp.PlotFrame.Top();
+
+    mp.ShowConnectionBanner(true);
+    const ui::Geometry& banner = mp.ConnectionBanner.GetGeometry();
+    EXPECT_GE(banner.width, mp.Width() - 8 * 15);
+    EXPECT_GT(mp.Height(), heightHidden);
+    EXPECT_EQ(mp.Height() - heightHidden, mp.PlotFrame.Top() - plotTopHidden)
+        << "the window grows by what the panel moved down";
+    for (const ui::Control* c : mp.Children()) {
+        if (c == &mp.ConnectionBanner || !placed(*c)) continue;
+        EXPECT_GE(c->Top(), banner.top + banner.height) << c->ObjectName();
+    }
+    std::vector<std::string> faults;
+    checkContainer(mp, faults);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+
+    mp.ShowConnectionBanner(false);
+    EXPECT_EQ(mp.Height(), heightHidden);
+    std::size_t i = 0;
+    for (const ui::Control* c : mp.Children()) EXPECT_EQ(c->GetGeometry(), hidden[i++]) << c->ObjectName();
 }
 
 }  // namespace

@@ -227,14 +227,11 @@ protected:
         EXPECT_EQ(prog.ComPortNo, -1);
         EXPECT_FALSE(prog.MainPanel.RunScan.Enabled());
         EXPECT_FALSE(prog.MainPanel.ScanRunning);
-        EXPECT_TRUE(rig.dialogs.AllUsed());
+        // Said in the main window's banner; no box waits for a click.
+        EXPECT_TRUE(rig.dialogs.History().empty());
+        EXPECT_EQ(prog.MainPanel.ConnectionMessage.Caption(), ConnectionStatus::kDisconnectedText);
     }
-    void SetUp() override {
-        prog.ComPortNo = 3;
-        rig.dialogs.ExpectMessage(
-            "The oscilloscope does not respond. Please check the USB connection and restart the program.",
-            MessageResult::Ok, "Connection Problem");
-    }
+    void SetUp() override { prog.ComPortNo = 3; }
 };
 
 TEST_F(LostLinkTest, SilentPeerEndsTheReplyWaitAfterTwoSeconds) {
