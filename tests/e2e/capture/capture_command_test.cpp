@@ -39,8 +39,8 @@ std::string readFile(const fs::path& path) {
 class CaptureCommand : public ::testing::Test {
 protected:
     CaptureCommand() {
-        m_dir = fs::temp_directory_path() /
-                ("quarnix_capture_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir = fs::temp_directory_path() / ("quarnix_capture_e2e_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
