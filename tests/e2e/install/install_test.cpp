@@ -1,6 +1,7 @@
 // `cmake --install` into a temporary DESTDIR, as a package build does: every file a desktop needs
 // lands where the desktop looks for it, the desktop entry and the AppStream data pass their
-// validators, and the installed program finds the emulator installed beside it.
+// validators, the documentation a package needs is there, and the installed program finds the
+// emulator installed beside it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,9 +64,11 @@ protected:
 };
 
 TEST_F(InstallTest, PutsEveryFileWhereTheDesktopLooksAndPassesTheValidators) {
-    for (const char* file : {"bin/quarnix", "bin/quarnix-emulator", "lib/udev/rules.d/70-quarnix.rules",
-                             "share/applications/quarnix.desktop", "share/icons/hicolor/scalable/apps/quarnix.svg",
-                             "share/metainfo/org.quarnix.quarnix.metainfo.xml"})
+    for (const char* file :
+         {"bin/quarnix", "bin/quarnix-emulator", "lib/udev/rules.d/70-quarnix.rules",
+          "share/applications/quarnix.desktop", "share/icons/hicolor/scalable/apps/quarnix.svg",
+          "share/metainfo/org.quarnix.quarnix.metainfo.xml", "share/man/man1/quarnix.1.gz",
+          "share/man/man1/quarnix-emulator.1.gz", "share/doc/quarnix/copyright", "share/doc/quarnix/changelog.gz"})
         EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
     for (std::uint32_t size : {48u, 128u, 256u}) {
         const fs::path icon =
@@ -85,6 +88,20 @@ TEST_F(InstallTest, PutsEveryFileWhereTheDesktopLooksAndPassesTheValidators) {
         EXPECT_NE(rule.find(part), std::string::npos) << part;
 }
 
+// The package's changelog must name the version the program reports, or lintian and apt see a
+// package whose history stops before it.
+TEST_F(InstallTest, TheChangelogStartsWithTheProgramsVersionAndTheManPageReads) {
+    const std::string doc = (usr / "share/doc/quarnix").string();
+    EXPECT_EQ(
+        run("test \"$(zcat " + doc + "/changelog.gz | sed -n '1s/^quarnix (\\(.*\\)) .*/quarnix \\1/p')\" = \"$(" +
+            (usr / "bin/quarnix").string() + " --version)\""),
+        0)
+        << "add an entry for the new version at the top of packaging/linux/debian/changelog";
+    EXPECT_EQ(run("MANWIDTH=80 man -l " + (usr / "share/man/man1/quarnix.1.gz").string() +
+                  " 2>/dev/null | grep -q 'USB oscilloscope'"),
+              0);
+}
+
 TEST_F(InstallTest, TheInstalledProgramRunsItsDemoOnTheEmulatorBesideIt) {
     EXPECT_EQ(run("env -u DISPLAY " + (usr / "bin/quarnix").string() + " --version | grep -qx 'quarnix 1.4.7'"), 0);
     const pid_t app = fork();
@@ -96,8 +113,11 @@ TEST_F(InstallTest, TheInstalledProgramRunsItsDemoOnTheEmulatorBesideIt) {
         execl(program.c_str(), program.c_str(), "--demo", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // Between its fork and its exec the child still runs quarnix: look again until it has become
+    // the emulator (a loaded machine can be caught in that window).
+    const fs::path expected = usr / "bin/quarnix-emulator";
     fs::path emulator;
-    for (int i = 0; i < 300 && emulator.empty(); ++i) {
+    for (int i = 0; i < 300 && emulator != expected; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator("/proc", ec)) {
@@ -110,7 +130,7 @@ TEST_F(InstallTest, TheInstalledProgramRunsItsDemoOnTheEmulatorBesideIt) {
     }
     kill(app, SIGTERM);
     waitpid(app, nullptr, 0);
-    EXPECT_EQ(emulator, usr / "bin/quarnix-emulator");
+    EXPECT_EQ(emulator, expected);
 }
 
 }  // namespace
