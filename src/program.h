@@ -111,6 +111,12 @@ public:
     OneBasedTable<double> TraceData{2000, TraceColumn::Count};
     OneBasedTable<double> ScaledRecord{2000, 4};
     OneBasedTable<double> RawRecord{2000, 4};
+    // Roll mode: how many samples the window holds since it was last cleared. They end at row
+    // ViewPoints + 1; the rows before them are empty and are neither measured nor exported.
+    int RollSamplesHeld = 0;
+    // Scope mode: the channels' columns hold a record (none at start and after Clear Data, while
+    // the first record of a run is still on its way), so there is something to measure.
+    bool ScopeRecordHeld = false;
 
     // Per channel (1..2): the converter limits its newest record reached (scope and spectrum
     // records), or the roll window holds.

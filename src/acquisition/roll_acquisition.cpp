@@ -277,6 +277,7 @@ void RollAcquisition::takeSample(double a, double b) {
     trace(R, ch2) = (b - m_zero[2]) * ScaleFactorY[2] + 50;
     trace(R + 1, ch1) = trace(R, ch1);
     trace(R + 1, ch2) = trace(R, ch2);
+    m_prog.RollSamplesHeld = std::min(m_prog.RollSamplesHeld + 1, R);
     m_prog.ChannelOverRange[1] = m_limits[1].Take(a, R);
     m_prog.ChannelOverRange[2] = m_limits[2].Take(b, R);
     if (m_panel.LogToFile.Checked()) LogDataToFile(SampleCounter, trace(R, ch1), trace(R, ch2));

@@ -102,6 +102,8 @@ void ScopeAcquisition::StopScan_Click() {
 
 void ScopeAcquisition::ClearData_Click() {
     setAcquisitionCount(0);
+    m_prog.RollSamplesHeld = 0;
+    m_prog.ScopeRecordHeld = false;
     for (int column : TraceColumn::ChannelsY) {
         for (int row = 1; row <= kClearedRows; ++row) {
             m_prog.TraceData(row, column) = kEmpty;
@@ -425,6 +427,7 @@ void ScopeAcquisition::ScaleRecord() {
 }
 
 void ScopeAcquisition::averageRecord() {
+    m_prog.ScopeRecordHeld = true;
     for (int column : TraceColumn::ChannelsY) {
         const int shift = m_panel.SampleShift[column];
         for (int k = 1; k <= kClearedRows - shift; ++k)

@@ -122,6 +122,12 @@ void FFT_Measurements::setUpDistortion() {
         item.label.setGeometry(left, top + 30, item.column == 0 ? 1140 : 720, 255);
         setUpReadOut(item.box, item.column == 0 ? 1260 : 3600, top, 1500);
     }
+    // The harmonic windows add up whatever lies in them, the noise floor too: on a clean signal THD
+    // reads well above what a fit of the harmonics alone would give. Said where the user reads it.
+    for (ui::TextBox* box : {&THDAudio, &THD})
+        box->setToolTipText(
+            "Power in the peak windows of harmonics 2 to 100 relative to the fundamental, "
+            "noise within those windows included (compare THD+N)");
 }
 
 void FFT_Measurements::wireEvents() {

@@ -1,5 +1,7 @@
 #include "analysis/measurements.h"
 
+#include <algorithm>
+
 #include "display/panel_scales.h"
 #include "program.h"
 #include "util/trace_columns.h"
@@ -75,10 +77,16 @@ bool Measurements::channelActive(int channel) const {
     return EnableMeas[channel].Checked() && m_prog.MainPanel.ShowChan[channel].Checked();
 }
 
+MeasuredRows Measurements::measuredRows() const {
+    if (m_prog.MainPanel.ScopeMode.Value()) return {1, m_prog.ScopeRecordHeld ? kScopeRecordRows : 0};
+    // The roll window fills from its right end; the rows before its first sample are empty.
+    const int firstHeld = m_prog.ViewPoints + 2 - m_prog.RollSamplesHeld;
+    return {std::max(1, firstHeld), kRollRecordRows};
+}
+
 void Measurements::UpdateMeasurements() {
     const bool dmmVisible = m_prog.DMM_Display.Visible();
-    const bool scopeMode = m_prog.MainPanel.ScopeMode.Value();
-    const int N = scopeMode ? kScopeRecordRows : kRollRecordRows;
+    const MeasuredRows rows = measuredRows();
     for (int ch = 1; ch <= 2; ++ch) {
         const int col = TraceColumn::ChannelY(ch);
         m_prog.AnnotEdge1[col] = -1;
@@ -86,24 +94,32 @@ void Measurements::UpdateMeasurements() {
         m_prog.AnnotEdge3[col] = -1;
         // The DMM read-out may show either channel, so it needs both.
         if (channelActive(ch) || dmmVisible) {
-            measureChannel(ch, N);
-            // The roll window scrolls on between computations; its plot marks the clipping instead.
-            m_overRange[static_cast<std::size_t>(ch)] = scopeMode && m_prog.ChannelOverRange[ch].Any();
+            measureChannel(ch, rows);
+            m_overRange[static_cast<std::size_t>(ch)] = m_prog.ChannelOverRange[ch].Any();
         }
     }
     for (int ch = 1; ch <= 2; ++ch) showChannel(ch);
     Computed();
 }
 
-void Measurements::measureChannel(int channel, int N) {
+void Measurements::measureChannel(int channel, MeasuredRows rows) {
     const int col = TraceColumn::ChannelY(channel);
-    const WaveformResult r = MeasureWaveform(m_prog.TraceData, col, N, Trf_Thresholds.ListIndex());
-    m_prog.AnnotLow[col] = r.Low;
-    m_prog.AnnotMid[col] = r.Mid;
-    m_prog.AnnotHigh[col] = r.High;
-    m_prog.AnnotEdge1[col] = r.Edge1;
-    m_prog.AnnotEdge2[col] = r.Edge2;
-    m_prog.AnnotEdge3[col] = r.Edge3;
+    // Every value of a channel comes from these same rows, taken at one moment.
+    const int count = std::max(0, rows.last - rows.first + 1);
+    OneBasedTable<double> samples{std::max(count, 1), 1};
+    for (int i = 1; i <= count; ++i) samples(i, 1) = m_prog.TraceData(rows.first + i - 1, col);
+    const WaveformResult r =
+        MeasureWaveform(samples, 1, count, Trf_Thresholds.ListIndex(), m_prog.MainPanel.FrontEnd.ScaleFactorY());
+    if (r.Samples > 0) {
+        m_prog.AnnotLow[col] = r.Low;
+        m_prog.AnnotMid[col] = r.Mid;
+        m_prog.AnnotHigh[col] = r.High;
+    }
+    const int shift = rows.first - 1;
+    auto row = [shift](double position) { return position > 0 ? position + shift : position; };
+    m_prog.AnnotEdge1[col] = row(r.Edge1);
+    m_prog.AnnotEdge2[col] = row(r.Edge2);
+    m_prog.AnnotEdge3[col] = row(r.Edge3);
     const ChannelScale scale{VoltsPerUnit(m_prog, channel), m_prog.MainPanel.GetGndPos(channel),
                              m_prog.SecondsPerSample};
     m_texts[static_cast<std::size_t>(channel)] = MeasurementTexts(r, scale);

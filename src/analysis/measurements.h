@@ -17,6 +17,12 @@ namespace quarnix {
 
 class Program;
 
+// The TraceData rows a computation measures, first..last.
+struct MeasuredRows {
+    int first = 1;
+    int last = 0;
+};
+
 // "Waveform Measurements": thirteen level and timing results per channel from the displayed
 // record, the levels and edges the plot annotates, and the texts the DMM read-out shows.
 // Closing it only hides it, so its ticks, threshold choice and texts persist.
@@ -39,8 +45,8 @@ public:
     const std::string& ResultText(int channel, int row) const {
         return m_texts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(row)];
     }
-    // Whether the last computation of a channel (1, 2) came from a record that reached the
-    // converter's limits; never in roll mode, where only the plot marks it.
+    // Whether the last computation of a channel (1, 2) came from a record (or roll window) that
+    // reached the converter's limits.
     bool ResultOverRange(int channel) const { return m_overRange[static_cast<std::size_t>(channel)]; }
     // Raised at the end of every UpdateMeasurements: the DMM read-out takes its text then.
     ui::Event<> Computed;
@@ -95,7 +101,8 @@ private:
     void wireEvents();
     void Form_Load();
     bool channelActive(int channel) const;
-    void measureChannel(int channel, int N);
+    MeasuredRows measuredRows() const;
+    void measureChannel(int channel, MeasuredRows rows);
     void showChannel(int channel);
 
     Program& m_prog;

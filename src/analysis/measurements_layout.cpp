@@ -65,6 +65,10 @@ void Measurements::setUpControls() {
             box.setForeColor(ChannelColor(ch));
             // The row's caption is a check box, not a label: the read-out says which value it shows.
             box.setAccessibleName(std::string("CH") + (ch == 1 ? "1 " : "2 ") + kRowCaptions[row]);
+            if (row >= kFirstTimeRow)
+                box.setToolTipText(
+                    "\"---\": no signal. \"~\": fewer than 5 samples a period, the value is unreliable: "
+                    "increase the time base resolution");
         }
     }
     SelectAll.setCaption("Select All");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "analysis/state_levels.h"
 #include "util/number_format.h"
 #include "util/scales.h"
 
@@ -14,13 +16,27 @@ bool found(double position) { return position > 0; }
 
 int integerPart(double position) { return static_cast<int>(std::floor(position)); }
 
-// Fewer samples than this at one level are a few noise codes, not a plateau.
-constexpr int kPlateauMinSamples = 8;
 // Half the width of the band around the middle that an edge crosses for its mid crossing to count,
-// as a fraction of the distance between the plateaus.
+// as a fraction of the distance between the state levels.
 constexpr double kMidBand = 0.25;
-// The share of a record in its outer quarters from which on it is taken to dwell at two levels.
-constexpr double kPlateauShare = 0.8;
+// Fewer samples per period than this and a crossing may fall between any two samples: the
+// interpolated times are no longer trustworthy.
+constexpr double kMinSamplesPerPeriod = 5;
+// Rise and fall spacings this close (as a share) time the same period.
+constexpr double kSpacingAgreement = 0.1;
+// Transitions of at least this many samples are timed again on an averaged record, over at most
+// kMaxSmoothing samples.
+constexpr double kSmoothFromSamples = 15;
+constexpr int kMaxSmoothing = 25;
+// The averaging width as a share of the shorter transition; more for a waveform of a few codes.
+constexpr double kSmoothingShare = 8;
+constexpr double kFewCodesSmoothingShare = 3;
+// A waveform that is not two-state and spans fewer codes than this is quantised coarsely.
+constexpr double kFewCodes = 8;
+// The extremes of averaged noise lie about this many of its rms beyond the waveform.
+constexpr double kNoisePull = 2;
+constexpr char kNoSignalText[] = "---";
+constexpr char kNotFoundText[] = "???";
 
 // The last crossing of Level from `first` (a crossing found) on that lies at or before `limit`.
 double lastCrossingUpTo(const OneBasedTable<double>& trace, int column, bool Rising, double Level, double first,
@@ -73,9 +89,248 @@ void measurePeriod(WaveformResult& r) {
     r.Duty = r.PosWidth / r.Period;
 }
 
-std::string timeText(double seconds, const char* unit) { return seconds >= 0 ? FormatEng(seconds, unit) : "???"; }
+// Every whole transition of rows 1..End in one direction, one after the other.
+std::vector<Edge> allEdges(const OneBasedTable<double>& trace, int column, bool Rising, double From, double Level,
+                           double To, int End) {
+    std::vector<Edge> edges;
+    for (int start = 1;;) {
+        const Edge e = FindEdge(trace, column, Rising, From, Level, To, start, End);
+        if (!found(e.End)) return edges;
+        edges.push_back(e);
+        start = integerPart(e.End) + 1;
+    }
+}
+
+// The median duration of the transitions, -1 without any: one edge that noise stretched at its
+// start or end does not move it.
+double medianDuration(const std::vector<Edge>& edges) {
+    std::vector<double> d;
+    for (const Edge& e : edges) d.push_back(e.End - e.Begin);
+    if (d.empty()) return -1;
+    std::sort(d.begin(), d.end());
+    const std::size_t n = d.size();
+    return n % 2 == 1 ? d[n / 2] : (d[n / 2 - 1] + d[n / 2]) / 2;
+}
+
+// The edges with a mid crossing, less those that follow another sooner than half the median
+// spacing: noise that swings through the whole band for a moment is no period. Of two such
+// edges the one goes whose removal leaves its neighbours nearer the median spacing apart.
+std::vector<Edge> periodEdges(const std::vector<Edge>& edges) {
+    std::vector<double> at;
+    for (const Edge& e : edges)
+        if (found(e.Middle)) at.push_back(e.Middle);
+    std::vector<Edge> kept;
+    if (at.size() >= 3) {
+        std::vector<double> spacings;
+        for (std::size_t i = 1; i < at.size(); ++i) spacings.push_back(at[i] - at[i - 1]);
+        std::nth_element(spacings.begin(), spacings.begin() + static_cast<std::ptrdiff_t>(spacings.size() / 2),
+                         spacings.end());
+        const double median = spacings[spacings.size() / 2];
+        // How far from the median spacing the neighbours of position i are once it is gone.
+        auto costOfDropping = [&](std::size_t i) {
+            if (i == 0 || i + 1 >= at.size()) return 0.0;
+            return std::abs(at[i + 1] - at[i - 1] - median);
+        };
+        for (std::size_t i = 0; i + 1 < at.size();) {
+            if (at[i + 1] - at[i] >= median / 2) {
+                ++i;
+                continue;
+            }
+            const std::size_t drop = costOfDropping(i) < costOfDropping(i + 1) ? i : i + 1;
+            at.erase(at.begin() + static_cast<std::ptrdiff_t>(drop));
+            if (i > 0) --i;
+        }
+    }
+    for (double middle : at) {
+        Edge e;
+        e.Middle = middle;
+        kept.push_back(e);
+    }
+    return kept;
+}
+
+// The mean distance between successive mid crossings of like transitions, -1 with fewer than two.
+double meanSpacing(const std::vector<Edge>& edges) {
+    if (edges.size() < 2) return -1;
+    return (edges.back().Middle - edges.front().Middle) / static_cast<double>(edges.size() - 1);
+}
+
+// The mean time from each edge of `from` to the first edge of `to` after it, counted only when that
+// comes before the next edge of `from`, and only when it lies within a tenth of the period of
+// the median of those times (noise that crossed the whole band once is no width); -1 without any.
+double meanWidth(const std::vector<Edge>& from, const std::vector<Edge>& to, double period) {
+    std::vector<double> widths;
+    for (std::size_t i = 0; i + 1 < from.size(); ++i) {
+        const double start = from[i].Middle;
+        const double next = from[i + 1].Middle;
+        const auto after = std::find_if(to.begin(), to.end(), [&](const Edge& e) { return e.Middle > start; });
+        if (after != to.end() && after->Middle < next) widths.push_back(after->Middle - start);
+    }
+    if (widths.empty()) return -1;
+    std::vector<double> sorted = widths;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    double sum = 0;
+    int count = 0;
+    for (double w : widths) {
+        if (std::abs(w - median) > 0.1 * period) continue;
+        sum += w;
+        ++count;
+    }
+    return sum / count;
+}
+
+// Period and widths as the means over all of the record's whole periods, which scatter less than
+// the first period alone and skip no transition that comes faster than the 3-sample rule allows;
+// the first period's edges stay as the annotation. Transitions at less than the resolvable
+// spacing are marked.
+void averageOverRecord(WaveformResult& r, const std::vector<Edge>& bandRises, const std::vector<Edge>& bandFalls) {
+    const std::vector<Edge> rises = periodEdges(bandRises);
+    const std::vector<Edge> falls = periodEdges(bandFalls);
+    const double byRise = meanSpacing(rises), byFall = meanSpacing(falls);
+    // Both kinds of edge where they agree: twice the crossings, half the scatter. Where they do
+    // not (a record with a glitch and hardly a period), the kind nearer the first period.
+    bool byRises = found(byRise);
+    double period = byRises ? byRise : byFall;
+    if (found(byRise) && found(byFall)) {
+        if (std::abs(byRise - byFall) <= kSpacingAgreement * std::max(byRise, byFall)) {
+            period = (byRise + byFall) / 2;
+        } else if (found(r.Period) && std::abs(byFall - r.Period) < std::abs(byRise - r.Period)) {
+            period = byFall;
+            byRises = false;
+        }
+    }
+    r.Coarse = r.Coarse || (found(period) && period < kMinSamplesPerPeriod) ||
+               (found(r.Period) && r.Period < kMinSamplesPerPeriod);
+    if (!found(period)) return;
+    r.Period = period;
+    r.Frequency = 1 / period;
+    const double width = byRises ? meanWidth(rises, falls, period) : meanWidth(falls, rises, period);
+    // The first period's rule finds no widths where the opposite edge lies outside the period.
+    if (!found(width) || !found(r.PosWidth)) {
+        r.PosWidth = r.NegWidth = r.Duty = -1;
+        return;
+    }
+    r.PosWidth = byRises ? width : period - width;
+    r.NegWidth = period - r.PosWidth;
+    r.Duty = r.PosWidth / period;
+}
+
+// How many samples a swing from one state to the other and back takes at least, judged from how far
+// the record moves from sample to sample: a waveform that swings once a period over `span` moves
+// 2 span a period in all, so 2 span over the mean step is an upper bound of its samples a period.
+// It sees transitions too fast to complete the band (a sine of 2.5 samples a period) as well.
+double samplesPerSwing(const OneBasedTable<double>& trace, int column, int N, double span) {
+    double moved = 0;
+    for (int i = 1; i < N; ++i) moved += std::abs(trace(i + 1, column) - trace(i, column));
+    return moved > 0 ? 2 * span * (N - 1) / moved : N;
+}
+
+void measureTransitions(const OneBasedTable<double>& trace, int column, int N, WaveformResult& r) {
+    const std::vector<Edge> rises = allEdges(trace, column, true, r.LowThr, r.MidThr, r.HighThr, N);
+    const std::vector<Edge> falls = allEdges(trace, column, false, r.HighThr, r.MidThr, r.LowThr, N);
+    if (!rises.empty()) {
+        r.RL = rises.front().Begin;
+        r.RH = rises.front().End;
+    }
+    if (!falls.empty()) {
+        r.FH = falls.front().Begin;
+        r.FL = falls.front().End;
+    }
+    r.Rise = medianDuration(rises);
+    r.Fall = medianDuration(falls);
+
+    // The mid crossings of whole edges, each passing from one side of a band around the middle to
+    // the other; the band is narrower than the thresholds, so a small trace whose extremes are
+    // noise codes still completes its edges.
+    const double span = r.Top - r.Base;
+    const double bandLow = r.Base + (0.5 - kMidBand) * span;
+    const double bandHigh = r.Base + (0.5 + kMidBand) * span;
+    const std::vector<Edge> bandRises = allEdges(trace, column, true, bandLow, r.MidThr, bandHigh, N);
+    const std::vector<Edge> bandFalls = allEdges(trace, column, false, bandHigh, r.MidThr, bandLow, N);
+    // The next edge must be a whole transition of its own, at least 3 samples on (a glitch that
+    // drops to the other level for a sample is no period).
+    auto next = [](const Edge& e) {
+        return std::max(integerPart(e.End), static_cast<int>(RoundHalfEven(e.Middle + 3)));
+    };
+    if (!bandRises.empty()) {
+        r.R1 = bandRises.front().Middle;
+        r.R2 = FindEdge(trace, column, true, bandLow, r.MidThr, bandHigh, next(bandRises.front()), N).Middle;
+    }
+    if (!bandFalls.empty()) {
+        r.F1 = bandFalls.front().Middle;
+        r.F2 = FindEdge(trace, column, false, bandHigh, r.MidThr, bandLow, next(bandFalls.front()), N).Middle;
+    }
+    measurePeriod(r);
+    r.Coarse = samplesPerSwing(trace, column, N, r.Top - r.Base) < kMinSamplesPerPeriod;
+    averageOverRecord(r, bandRises, bandFalls);
+}
+
+// A timing text: "---" without a signal, "???" when not found, marked when coarse.
+std::string timingText(const WaveformResult& r, double value, const std::string& text) {
+    if (r.NoSignal) return kNoSignalText;
+    if (value < 0) return kNotFoundText;
+    return (r.Coarse ? "~" : "") + text;
+}
+
+// Forgets the transitions found, keeping the levels and references.
+void clearTransitions(WaveformResult& r) {
+    r.R1 = r.R2 = r.F1 = r.F2 = r.RL = r.RH = r.FH = r.FL = -1;
+    r.Period = r.Frequency = r.PosWidth = r.NegWidth = r.Duty = r.Rise = r.Fall = -1;
+    r.Edge1 = r.Edge2 = r.Edge3 = -1;
+    r.Coarse = false;
+}
+
+void setReferences(WaveformResult& r, int thresholdsIndex) {
+    const double span = r.Top - r.Base;
+    const double lowFraction = thresholdsIndex == 1 ? 0.2 : 0.1;
+    r.LowThr = r.Base + lowFraction * span;
+    r.HighThr = r.Base + (1 - lowFraction) * span;
+    r.MidThr = r.Base + 0.5 * span;
+}
+
+// The shorter of the rise and fall found, in samples; -1 without either.
+double shorterTransition(const WaveformResult& r) {
+    return found(r.Rise) && found(r.Fall) ? std::min(r.Rise, r.Fall) : std::max(r.Rise, r.Fall);
+}
+
+// The odd averaging width nearest below `samples`, at most kMaxSmoothing.
+int oddWidth(double samples) {
+    const int width = std::min(kMaxSmoothing, static_cast<int>(samples));
+    return width % 2 == 1 ? width : width - 1;
+}
+
+// The rms noise from the first differences: on a record of a few codes, slow against the sample
+// rate, they are the noise and its flicker between codes.
+double differenceNoise(const OneBasedTable<double>& trace, int column, int N) {
+    if (N < 2) return 0;
+    double sum = 0, sumSquares = 0;
+    for (int i = 1; i < N; ++i) {
+        const double d = trace(i + 1, column) - trace(i, column);
+        sum += d;
+        sumSquares += d * d;
+    }
+    const double n = N - 1;
+    return std::sqrt(std::max(0.0, sumSquares / n - (sum / n) * (sum / n)) / 2);
+}
+
+std::string timeText(const WaveformResult& r, double value, const char* unit) {
+    return timingText(r, value, value >= 0 ? FormatEng(value, unit) : "");
+}
 
 }  // namespace
+
+OneBasedTable<double> MovingAverage(const OneBasedTable<double>& trace, int column, int N, int width) {
+    OneBasedTable<double> out{std::max(N, 1), 1};
+    const int half = width / 2;
+    for (int i = 1; i <= N; ++i) {
+        const int from = std::max(1, i - half), to = std::min(N, i + half);
+        double sum = 0;
+        for (int j = from; j <= to; ++j) sum += trace(j, column);
+        out(i, 1) = sum / (to - from + 1);
+    }
+    return out;
+}
 
 double GetMin(const OneBasedTable<double>& trace, int column, int N) {
     double m = 1e30;
@@ -128,91 +383,52 @@ Edge FindEdge(const OneBasedTable<double>& trace, int column, bool Rising, doubl
     return e;
 }
 
-Plateaus FindPlateaus(const OneBasedTable<double>& trace, int column, int N) {
-    const double low = GetMin(trace, column, N);
-    const double high = GetMax(trace, column, N);
-    const Plateaus extremes{low, high};
-    const double amplitude = high - low;
-    if (N <= 0 || amplitude <= 0) return extremes;
-    // Bins of 1 % of the amplitude over each outer quarter: finer than a converter code on any
-    // trace of more than a few codes, coarse enough to hold an averaged plateau together.
-    constexpr int kBins = 26;
-    struct Quarter {
-        std::array<int, kBins> count{};
-        std::array<double, kBins> sum{};
-        int samples = 0;
-    };
-    Quarter bottom, top;
-    for (int i = 1; i <= N; ++i) {
-        const double y = trace(i, column);
-        const double depthFromTop = (high - y) / amplitude * 100;
-        const double depthFromBottom = (y - low) / amplitude * 100;
-        Quarter& q = depthFromTop <= 25 ? top : bottom;
-        const double depth = depthFromTop <= 25 ? depthFromTop : depthFromBottom;
-        if (depth > 25) continue;
-        const auto bin = static_cast<std::size_t>(std::min(static_cast<int>(depth), kBins - 1));
-        ++q.count[bin];
-        q.sum[bin] += y;
-        ++q.samples;
-    }
-    // Only a record that dwells at its two levels (a square wave, a pulse train) has plateaus; a
-    // triangle spends half its time, a sine two thirds, in the outer quarters.
-    if (bottom.samples + top.samples < kPlateauShare * N) return extremes;
-    auto level = [](const Quarter& q, double extreme) {
-        // The first of equal counts is the one nearest the extreme.
-        std::size_t mode = 0;
-        for (std::size_t b = 1; b < kBins; ++b)
-            if (q.count[b] > q.count[mode]) mode = b;
-        const bool plateau = q.count[mode] >= kPlateauMinSamples && 4 * q.count[mode] >= q.samples;
-        return plateau ? q.sum[mode] / q.count[mode] : extreme;
-    };
-    return Plateaus{level(bottom, low), level(top, high)};
-}
-
-WaveformResult MeasureWaveform(const OneBasedTable<double>& trace, int column, int N, int thresholdsIndex) {
+WaveformResult MeasureWaveform(const OneBasedTable<double>& trace, int column, int N, int thresholdsIndex,
+                               double codeStep) {
     WaveformResult r;
+    r.Samples = std::max(N, 0);
+    if (N <= 0) return r;
     r.Low = GetMin(trace, column, N);
     r.High = GetMax(trace, column, N);
     r.Mean = GetMean(trace, column, N);
     r.RMS = GetRMS(trace, column, N, r.Mean);
     r.Mid = (r.High + r.Low) / 2;
     r.Amplitude = r.High - r.Low;
-    // On a square wave with noise the extremes are single noise samples; the thresholds are placed
-    // between the plateaus instead, so one noise code cannot move them into a plateau.
-    const Plateaus plateaus = FindPlateaus(trace, column, N);
-    const double base = plateaus.Bottom;
-    const double top = plateaus.Top;
-    const double lowFraction = thresholdsIndex == 1 ? 0.2 : 0.1;
-    r.LowThr = base + lowFraction * (top - base);
-    r.HighThr = base + (1 - lowFraction) * (top - base);
-
-    const Edge rise = FindEdge(trace, column, true, r.LowThr, r.Mid, r.HighThr, 1, N);
-    const Edge fall = FindEdge(trace, column, false, r.HighThr, r.Mid, r.LowThr, 1, N);
-    r.RL = rise.Begin;
-    r.RH = rise.End;
-    r.FH = fall.Begin;
-    r.FL = fall.End;
-
-    // The mid crossings of whole edges, each passing from one side of a band around the middle to
-    // the other; the band is narrower than the thresholds, so a small trace whose extremes are
-    // noise codes still completes its edges.
-    const double bandLow = base + (0.5 - kMidBand) * (top - base);
-    const double bandHigh = base + (0.5 + kMidBand) * (top - base);
-    const Edge rise1 = FindEdge(trace, column, true, bandLow, r.Mid, bandHigh, 1, N);
-    const Edge fall1 = FindEdge(trace, column, false, bandHigh, r.Mid, bandLow, 1, N);
-    // The next edge must be a whole transition of its own, at least 3 samples on (a glitch that
-    // drops to the other level for a sample is no period).
-    auto next = [](const Edge& e) {
-        return std::max(integerPart(e.End), static_cast<int>(RoundHalfEven(e.Middle + 3)));
-    };
-    r.R1 = rise1.Middle;
-    r.F1 = fall1.Middle;
-    if (found(r.R1)) r.R2 = FindEdge(trace, column, true, bandLow, r.Mid, bandHigh, next(rise1), N).Middle;
-    if (found(r.F1)) r.F2 = FindEdge(trace, column, false, bandHigh, r.Mid, bandLow, next(fall1), N).Middle;
-
-    measurePeriod(r);
-    r.Rise = found(r.RL) && found(r.RH) ? r.RH - r.RL : -1;
-    r.Fall = found(r.FH) && found(r.FL) ? r.FL - r.FH : -1;
+    // On a square wave with noise the extremes are single noise samples; the references are
+    // placed between the state levels instead, so one noise code cannot move them.
+    // On a square wave with noise the extremes are single noise samples; the references are
+    // placed between the state levels instead, so one noise code cannot move them.
+    const StateLevels levels = FindStateLevels(trace, column, N, codeStep);
+    r.Base = levels.Base;
+    r.Top = levels.Top;
+    r.TwoState = levels.TwoState;
+    r.NoSignal = levels.NoSignal;
+    setReferences(r, thresholdsIndex);
+    if (r.NoSignal) return r;
+    measureTransitions(trace, column, N, r);
+    // Slow transitions step from code to code with noise flickering at each step, which moves
+    // their crossings by several samples. They are timed again on the record averaged over a small
+    // share of their duration: that leaves a smooth waveform's crossings where they are and the
+    // corners it rounds far from them.
+    const double shorter = shorterTransition(r);
+    if (shorter < kSmoothFromSamples) return r;
+    const bool fewCodes = !r.TwoState && r.Top - r.Base < kFewCodes * levels.Step;
+    const int width = oddWidth(shorter / (fewCodes ? kFewCodesSmoothingShare : kSmoothingShare));
+    if (width < 3) return r;
+    const OneBasedTable<double> averaged = MovingAverage(trace, column, N, width);
+    if (fewCodes) {
+        // Over a few codes the extremes are whole codes, often one beyond the waveform: the levels
+        // are the averaged record's extremes instead, less what the averaged noise adds to them.
+        const double pull = kNoisePull * differenceNoise(trace, column, N) / std::sqrt(width);
+        const double base = GetMin(averaged, 1, N) + pull;
+        const double top = GetMax(averaged, 1, N) - pull;
+        if (top <= base) return r;
+        r.Base = base;
+        r.Top = top;
+        setReferences(r, thresholdsIndex);
+    }
+    clearTransitions(r);
+    measureTransitions(averaged, 1, N, r);
     return r;
 }
 
@@ -222,19 +438,23 @@ std::array<std::string, kMeasurementRows> MeasurementTexts(const WaveformResult&
     const double s = scale.SecondsPerSample;
     auto level = [&](double x) { return FormatEng(v * (x - zero), "V"); };
     std::array<std::string, kMeasurementRows> t;
+    if (r.Samples == 0) {
+        t.fill(kNoSignalText);
+        return t;
+    }
     t[kRowLow] = level(r.Low);
     t[kRowHigh] = level(r.High);
     t[kRowMid] = level(r.Mid);
     t[kRowDCMean] = level(r.Mean);
     t[kRowAmplitude] = FormatEng(v * r.Amplitude, "V");
     t[kRowACRMS] = FormatEng(v * r.RMS, "V");
-    t[kRowRiseTime] = timeText(r.Rise * s, "s");
-    t[kRowFallTime] = timeText(r.Fall * s, "s");
-    t[kRowPeriod] = timeText(r.Period * s, "s");
-    t[kRowFrequency] = timeText(s > 0 ? r.Frequency / s : -1, "Hz");
-    t[kRowDutyCycle] = r.Duty >= 0 ? FormatFixed(r.Duty * 100, 1) + "%" : "???";
-    t[kRowPosWidth] = timeText(r.PosWidth * s, "s");
-    t[kRowNegWidth] = timeText(r.NegWidth * s, "s");
+    t[kRowRiseTime] = timeText(r, r.Rise * s, "s");
+    t[kRowFallTime] = timeText(r, r.Fall * s, "s");
+    t[kRowPeriod] = timeText(r, r.Period * s, "s");
+    t[kRowFrequency] = timeText(r, s > 0 ? r.Frequency / s : -1, "Hz");
+    t[kRowDutyCycle] = timingText(r, r.Duty, r.Duty >= 0 ? FormatFixed(r.Duty * 100, 1) + "%" : "");
+    t[kRowPosWidth] = timeText(r, r.PosWidth * s, "s");
+    t[kRowNegWidth] = timeText(r, r.NegWidth * s, "s");
     return t;
 }
 

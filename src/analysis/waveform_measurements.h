@@ -32,14 +32,25 @@ constexpr int kFirstTimeRow = kRowRiseTime;
 
 // One channel's working values: levels in display units, times in samples, -1 for not found.
 struct WaveformResult {
+    // Rows measured; none (an empty roll window) reads "---" everywhere.
+    int Samples = 0;
     double Low = 0;
     double High = 0;
     double Mid = 0;
     double Mean = 0;
     double Amplitude = 0;
     double RMS = 0;
+    // The state levels and the reference levels between them (docs/measurements.md).
+    double Base = 0;
+    double Top = 0;
+    bool TwoState = false;
     double LowThr = 0;
     double HighThr = 0;
+    double MidThr = 0;
+    // The record's spread is within its noise: nothing to time.
+    bool NoSignal = true;
+    // Transitions closer than the sample rate can resolve: the times are marked, not trusted.
+    bool Coarse = false;
     // The eight crossings: of Mid (R1, R2, F1, F2) and of the rise/fall thresholds.
     double R1 = -1, R2 = -1, F1 = -1, F2 = -1, RL = -1, RH = -1, FH = -1, FL = -1;
     double Period = -1;
@@ -47,6 +58,7 @@ struct WaveformResult {
     double PosWidth = -1;
     double NegWidth = -1;
     double Duty = -1;
+    // The median over the record's whole transitions.
     double Rise = -1;
     double Fall = -1;
     // The edges that delimit the measured period, 1-based fractional sample positions.
@@ -74,6 +86,10 @@ double GetRMS(const OneBasedTable<double>& trace, int column, int N, double mean
 // never starts one.
 double FindCrossing(const OneBasedTable<double>& trace, bool Rising, double Level, int column, int Start, int End);
 
+// Rows 1..N of the column averaged over `width` (odd) samples centred on each row, fewer at the
+// ends; one column.
+OneBasedTable<double> MovingAverage(const OneBasedTable<double>& trace, int column, int N, int width);
+
 // One edge found by FindEdge, as 1-based fractional sample positions, -1 for not found.
 struct Edge {
     double Begin = -1;   // the last crossing of the starting level before End
@@ -88,23 +104,16 @@ struct Edge {
 Edge FindEdge(const OneBasedTable<double>& trace, int column, bool Rising, double From, double Level, double To,
               int Start, int End);
 
-// The levels a record dwells at, in display units.
-struct Plateaus {
-    double Bottom = 0;
-    double Top = 0;
-};
-
-// The plateaus of rows 1..N: in each outer quarter of the range, the mean of its most frequent
-// values when they hold a quarter of it. Only a record that spends most of its time in the outer
-// quarters has plateaus; any other (a sine, a ramp) and a quarter without a plateau give the
-// record's extremes.
-Plateaus FindPlateaus(const OneBasedTable<double>& trace, int column, int N);
-
 // Everything for one channel from rows 1..N; thresholdsIndex 1 is "20%/80%", anything else "10%/90%".
-WaveformResult MeasureWaveform(const OneBasedTable<double>& trace, int column, int N, int thresholdsIndex);
+// The rise/fall references lie at those shares of the state levels; period and widths come from
+// crossings of the 50 % reference by whole transitions through the middle half between them.
+// codeStep is one converter code in display units (0: estimated from the record).
+WaveformResult MeasureWaveform(const OneBasedTable<double>& trace, int column, int N, int thresholdsIndex,
+                               double codeStep = 0);
 
 // The texts shown for the results, in MeasurementRow order: volts and seconds with engineering
-// prefixes, "???" for a time that was not found.
+// prefixes, "???" for a time that was not found, "---" for a time of a record without a signal
+// (and for every row of an empty record), "~" before a time that the sample rate cannot resolve.
 std::array<std::string, kMeasurementRows> MeasurementTexts(const WaveformResult& result, const ChannelScale& scale);
 
 }  // namespace quarnix

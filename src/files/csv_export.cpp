@@ -1,5 +1,6 @@
 #include "files/csv_export.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "display/panel_scales.h"
@@ -38,8 +39,14 @@ std::string CsvExport::timeText() const {
     const double zero2 = 100 - mp.GetGndPos(2);
     const auto& data = m_prog.TraceData;
     std::string text = "\"time(s)\",\"CH1(V)\",\"REF1(V)\",\"CH2(V)\",\"REF2(V)\"\r\n";
-    // The first and last samples of a record are not exported.
-    for (int i = 1; i <= m_prog.ValidPoints - 2; ++i) {
+    // The first and last samples of a record are not exported; of the roll window only the samples
+    // received since it was cleared (it fills from its right end), never its empty rows.
+    int first = 1, last = m_prog.ValidPoints - 2;
+    if (!mp.ScopeMode.Value()) {
+        last = m_prog.ViewPoints + 1;
+        first = std::max(1, last - m_prog.RollSamplesHeld + 1);
+    }
+    for (int i = first; i <= last; ++i) {
         appendLine(text, (i - 1) * secondsPerDiv / 10, vpu1 * (data(i, TraceColumn::Ch1Y) - zero1),
                    vpu1 * (data(i, TraceColumn::Ref1Y) - zero1), vpu2 * (data(i, TraceColumn::Ch2Y) - zero2),
                    vpu2 * (data(i, TraceColumn::Ref2Y) - zero2));

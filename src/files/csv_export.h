@@ -7,7 +7,8 @@ namespace quarnix {
 class Program;
 
 // "Export Data": the waveforms held for display written as comma-separated text. The time
-// displays give a time column and the two channels and references in volts; the spectrum
+// displays give a time column and the two channels and references in volts (in roll mode only
+// the rows of the samples received since the window was cleared); the spectrum
 // display gives a frequency column and the four spectra in percent or decibels. Numbers always
 // use a period, whatever the user's locale.
 class CsvExport {

@@ -85,9 +85,9 @@ TEST(MeasurementsRun, MeasuresTheSineAndTheCalSquareOfARunningScan) {
     // Stopped: only Update Values recomputes.
     for (int i = 1; i <= 2000; ++i) prog.TraceData(i, 2) = 50;
     panel.UpdatePlot();
-    EXPECT_NE(meas.FrequencyCH[1].Text(), "???");
+    EXPECT_NE(meas.FrequencyCH[1].Text(), "---");
     meas.UpdateValues.Press();
-    EXPECT_EQ(meas.FrequencyCH[1].Text(), "???");
+    EXPECT_EQ(meas.FrequencyCH[1].Text(), "---");
 }
 
 }  // namespace

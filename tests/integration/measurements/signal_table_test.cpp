@@ -1,7 +1,7 @@
 // The emulated unit's signals as a user measures them, record after record: edges of a square come
 // out a few samples long however the plateaus' noise falls, a triangle's period and duty hold
 // still, and a clipped input is marked over range on the plot and in every measurement window
-// until its records are in range again.
+// (in scope and roll mode) until its records are in range again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -216,7 +216,7 @@ TEST_F(SignalTableTest, TheSpectrumOfAClippedInputIsMarkedInTheSpectrumWindowAnd
     }
 }
 
-TEST_F(SignalTableTest, InRollModeOnlyThePlotMarksAClippedInput) {
+TEST_F(SignalTableTest, InRollModeTheWindowsMarkAClippedInputAsThePlotDoes) {
     Program& prog = start(kClippedSine);
     MainPanel& panel = prog.MainPanel;
     panel.RollMode.Select();
@@ -232,8 +232,8 @@ TEST_F(SignalTableTest, InRollModeOnlyThePlotMarksAClippedInput) {
     const Seen s = look();
     EXPECT_TRUE(s.plotMarkTop);
     EXPECT_TRUE(s.plotMarkBottom);
-    EXPECT_FALSE(s.measurementsNote);
-    EXPECT_FALSE(s.dmmNote);
+    EXPECT_TRUE(s.measurementsNote);
+    EXPECT_TRUE(s.dmmNote);
     EXPECT_NE(s.amplitude, "");
 }
 

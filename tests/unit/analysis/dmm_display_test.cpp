@@ -101,7 +101,7 @@ TEST_F(DMMDisplayTest, EveryWaveformEntryShowsTheMeasurementsWindowsTextForTheCh
             EXPECT_EQ(dmm().DMM_Value.Text(), shown) << row << "/" << ch;
         }
     }
-    // Known values: CH1's frequency and duty, CH2's flat line has no edge.
+    // Known values: CH1's frequency and duty, CH2's flat line has no signal.
     dmm().DMM_CH1.Select();
     dmm().DMM_Measurement.setListIndex(10);
     tickAndMeasure();
@@ -111,7 +111,7 @@ TEST_F(DMMDisplayTest, EveryWaveformEntryShowsTheMeasurementsWindowsTextForTheCh
     EXPECT_EQ(dmm().DMM_Value.Text(), FormatEng(1 / (50 * prog().SecondsPerSample), "Hz"));
     dmm().DMM_CH2.Select();
     tickAndMeasure();
-    EXPECT_EQ(dmm().DMM_Value.Text(), "???");
+    EXPECT_EQ(dmm().DMM_Value.Text(), "---");
 }
 
 TEST_F(DMMDisplayTest, ReadsEveryChannelEvenWithTheMeasurementsWindowClosedOrItsRowsUnticked) {
@@ -253,7 +253,7 @@ TEST_F(DMMDisplayTest, NoTextBeforeTheFirstTickAndDashesWhileHidden) {
 TEST_F(DMMDisplayTest, ClosingKeepsTheChoicesForTheNextOpening) {
     DMM_Display& d = dmm();
     prog().MainPanel.MenuDMMDisplay->Click();
-    d.DMM_Measurement.setListIndex(9);
+    d.DMM_Measurement.setListIndex(4);
     d.DMM_Update_Rate.setListIndex(3);
     d.DMM_CH2.Select();
     tickAndMeasure();
@@ -262,13 +262,13 @@ TEST_F(DMMDisplayTest, ClosingKeepsTheChoicesForTheNextOpening) {
     ASSERT_TRUE(d.RequestClose());
     EXPECT_FALSE(d.Visible());
     EXPECT_FALSE(d.DMM_Timer.Running()) << "the timer goes with the window";
-    EXPECT_EQ(d.DMM_Measurement_ListIndex, 9);
+    EXPECT_EQ(d.DMM_Measurement_ListIndex, 4);
     EXPECT_EQ(d.DMM_UpdateRate_ListIndex, 3);
     EXPECT_EQ(d.DMM_Chan, 2);
 
     prog().MainPanel.MenuDMMDisplay->Click();
     ASSERT_TRUE(d.Visible());
-    EXPECT_EQ(d.DMM_Measurement.Text(), "Frequency");
+    EXPECT_EQ(d.DMM_Measurement.Text(), "Amplitude");
     EXPECT_EQ(d.DMM_Measurement.ListCount(), 18) << "filled once per opening";
     EXPECT_EQ(d.DMM_Update_Rate.Text(), "1 per sec");
     EXPECT_EQ(d.DMM_Update_Rate.ListCount(), 4);
@@ -278,7 +278,7 @@ TEST_F(DMMDisplayTest, ClosingKeepsTheChoicesForTheNextOpening) {
     EXPECT_FALSE(d.DMM_CH1.Value());
     EXPECT_EQ(d.DMM_Value.Text(), "---") << "a fresh read-out";
     tickAndMeasure();
-    EXPECT_EQ(d.DMM_Value.Text(), "???") << "CH2's flat line";
+    EXPECT_EQ(d.DMM_Value.Text(), "0 V") << "CH2's flat line";
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "analysis/state_levels.h"
 #include "analysis/waveform_measurements.h"
 
 namespace quarnix {
@@ -124,12 +127,14 @@ TEST(WaveformMeasurements, WithoutTwoLikeEdgesOnlyTheLevelsAndTransitionTimesAre
         const char* name;
         std::function<double(int)> y;
         double rise, fall, edge1, edge2;
+        // A flat record has no signal: its times are no value rather than not found.
+        const char* missing = "???";
     };
     const Case cases[] = {
         // 0.125 .. 100 in steps of 1/8: 10 % to 90 % of 99.875 units takes 639.2 samples.
         {"ramp", [](int i) { return i / 8.0; }, 0.8 * 99.875 * 8, -1, 400.5, -1},
-        {"flat line", [](int) { return 60.0; }, -1, -1, -1, -1},
-        {"cleared trace", [&](int) { return blank; }, -1, -1, -1, -1},
+        {"flat line", [](int) { return 60.0; }, -1, -1, -1, -1, "---"},
+        {"cleared trace", [&](int) { return blank; }, -1, -1, -1, -1, "---"},
         // One pulse: high on rows 101..300.
         {"one pulse", [](int i) { return i > 100 && i <= 300 ? 70.0 : 30.0; }, 0.8, 0.8, 100.5, 300.5},
     };
@@ -143,8 +148,8 @@ TEST(WaveformMeasurements, WithoutTwoLikeEdgesOnlyTheLevelsAndTransitionTimesAre
         EXPECT_EQ(r.Edge3, -1) << c.name;
         const auto texts = MeasurementTexts(r, ChannelScale{0.04, 50, 1e-5});
         for (int row : {kRowPeriod, kRowFrequency, kRowDutyCycle, kRowPosWidth, kRowNegWidth})
-            EXPECT_EQ(texts[row], "???") << c.name << " row " << row;
-        EXPECT_EQ(texts[kRowRiseTime] == "???", c.rise < 0) << c.name;
+            EXPECT_EQ(texts[row], c.missing) << c.name << " row " << row;
+        EXPECT_EQ(texts[kRowRiseTime] == c.missing, c.rise < 0) << c.name;
         EXPECT_NE(texts[kRowLow], "???") << c.name;
     }
     const auto flat =
@@ -218,7 +223,8 @@ TEST(WaveformMeasurements, NoiseOnAPlateauDoesNotStretchAnEdge) {
         // Below the 90 % threshold on the high plateau 30 samples before the fall at row 50.5, and
         // above the 10 % threshold on the low plateau 30 samples before the rise at 100.5.
         {"dips through the thresholds", {{20, 60}, {70, 40}}},
-        // One code beyond each plateau: the extremes, and with them the thresholds, would move.
+        // One code beyond each state: the extremes, and with them the thresholds, would move; the
+        // state levels move by a thousandth of a unit at most.
         {"one code beyond the plateaus", {{20, 71}, {70, 29}, {120, 71}, {170, 29}}},
         {"both", {{20, 71}, {25, 60}, {70, 29}, {75, 40}}},
     };
@@ -228,10 +234,10 @@ TEST(WaveformMeasurements, NoiseOnAPlateauDoesNotStretchAnEdge) {
             const WaveformResult r = MeasureWaveform(t, kCol, kN, thresholds);
             // One-sample steps take 0.8 (10 %-90 %) or 0.6 (20 %-80 %) of a sample.
             const double step = thresholds == 0 ? 0.8 : 0.6;
-            EXPECT_NEAR(r.Rise, step, 1e-9) << c.name;
-            EXPECT_NEAR(r.Fall, step, 1e-9) << c.name;
-            EXPECT_NEAR(r.FH, 50.5 - step / 2, 1e-9) << c.name;
-            EXPECT_NEAR(r.RL, 100.5 - step / 2, 1e-9) << c.name;
+            EXPECT_NEAR(r.Rise, step, 1e-3) << c.name;
+            EXPECT_NEAR(r.Fall, step, 1e-3) << c.name;
+            EXPECT_NEAR(r.FH, 50.5 - step / 2, 1e-3) << c.name;
+            EXPECT_NEAR(r.RL, 100.5 - step / 2, 1e-3) << c.name;
             EXPECT_DOUBLE_EQ(r.Period, 100) << c.name;
             EXPECT_DOUBLE_EQ(r.Duty, 0.5) << c.name;
         }
@@ -274,42 +280,111 @@ TEST(WaveformMeasurements, ATouchOfTheMidLevelIsNoEdge) {
     EXPECT_EQ(r.Edge2, -1);
 }
 
-TEST(WaveformMeasurements, PlateauLevelsComeFromPlateausOnly) {
+// Deterministic Gaussian noise of unit rms for sample i.
+double gaussian(int i) {
+    static const std::vector<double> table = [] {
+        std::mt19937 engine(7);
+        std::normal_distribution<double> normal;
+        std::vector<double> v(2001);
+        for (double& x : v) x = normal(engine);
+        return v;
+    }();
+    return table[static_cast<std::size_t>(i)];
+}
+
+TEST(StateLevels, ComeFromTheHistogramOfATwoStateRecordAndTheExtremesOfAnyOther) {
     const double pi = std::numbers::pi;
     constexpr double kExtreme = -1;  // expect the record's minimum / maximum
     struct Case {
         const char* name;
         std::function<double(int)> y;
-        double bottom, top;
+        bool twoState;
+        double base, top;
+        double tolerance;
     };
     const Case cases[] = {
-        {"square with one code of noise",
+        {"clean square", [](int i) { return square(i, 25); }, true, 30, 70, 1e-9},
+        {"square with one code beyond each state",
          [](int i) {
              return squareWithNoise(i, {{20, 71}, {70, 29}});
          },
-         30, 70},
-        // Every fourth high sample one step up, within the same 1 % of the amplitude: their mean.
-        {"square with a spread plateau", [](int i) { return (i - 1) % 100 < 50 ? (i % 4 == 0 ? 70.2 : 70.0) : 30.0; },
-         30, (304 * 70 + 96 * 70.2) / 400},
-        {"sine", [&](int i) { return 50 + 40 * std::sin(2 * pi * i / 100.0); }, kExtreme, kExtreme},
-        {"ramp", [](int i) { return i / 8.0; }, kExtreme, kExtreme},
-        // A small triangle of five codes: its top code is the most frequent, but no plateau.
-        {"coarse triangle",
-         [](int i) {
-             const int phase = (i - 1) % 40;
-             return 50 + std::floor((phase < 20 ? phase : 40 - phase) / 4.0);
+         true, 30, 70, 0.01},
+        // Noise of a fifth of the step: the extremes lie far out, the states stay put.
+        {"square with heavy noise", [](int i) { return squareWithNoise(i, {}) + 8 * gaussian(i); }, true, 30, 70, 1},
+        {"10 % duty", [](int i) { return square(i, 5); }, true, 30, 70, 1e-9},
+        {"sine", [&](int i) { return 50 + 40 * std::sin(2 * pi * i / 100.0); }, false, kExtreme, kExtreme, 1e-9},
+        {"ramp", [](int i) { return i / 8.0; }, false, kExtreme, kExtreme, 1e-9},
+        // A sine of four codes: most samples on its outer codes, but the middle code is no valley.
+        // Noise lifts a few samples one code beyond the peaks; they are not its extremes.
+        {"sine of four codes with stray codes",
+         [&](int i) {
+             const double code = std::round(2 * std::sin(2 * pi * i / 100.0));
+             return 50 + 4 * (i % 97 == 0 ? code + (code > 0 ? 1 : -1) : code);
          },
-         kExtreme, kExtreme},
-        {"flat line", [](int) { return 60.0; }, kExtreme, kExtreme},
+         false, 42, 58, 1e-9},
     };
     for (const Case& c : cases) {
         const auto t = trace(c.y);
-        const double bottom = c.bottom == kExtreme ? GetMin(t, kCol, kN) : c.bottom;
-        const double top = c.top == kExtreme ? GetMax(t, kCol, kN) : c.top;
-        const Plateaus p = FindPlateaus(t, kCol, kN);
-        EXPECT_NEAR(p.Bottom, bottom, 1e-9) << c.name;
-        EXPECT_NEAR(p.Top, top, 1e-9) << c.name;
+        const StateLevels s = FindStateLevels(t, kCol, kN);
+        EXPECT_EQ(s.TwoState, c.twoState) << c.name;
+        EXPECT_FALSE(s.NoSignal) << c.name;
+        EXPECT_NEAR(s.Base, c.base == kExtreme ? GetMin(t, kCol, kN) : c.base, c.tolerance) << c.name;
+        EXPECT_NEAR(s.Top, c.top == kExtreme ? GetMax(t, kCol, kN) : c.top, c.tolerance) << c.name;
     }
+}
+
+TEST(StateLevels, ARecordWithinItsNoiseHasNoSignalAndNoTimes) {
+    struct Case {
+        const char* name;
+        std::function<double(int)> y;
+    };
+    const Case cases[] = {
+        {"flat line", [](int) { return 60.0; }},
+        {"one code of noise", [](int i) { return 60.0 + (i % 7 == 0 ? 0.4 : 0.0) - (i % 11 == 0 ? 0.4 : 0.0); }},
+        {"noise only", [](int i) { return 50 + 5 * gaussian(i); }},
+    };
+    for (const Case& c : cases) {
+        const auto t = trace(c.y);
+        // Codes of 0.4 display units.
+        EXPECT_TRUE(FindStateLevels(t, kCol, kN, 0.4).NoSignal) << c.name;
+        const auto texts = MeasurementTexts(MeasureWaveform(t, kCol, kN, 0, 0.4), ChannelScale{0.1, 50, 1e-5});
+        for (int row = kFirstTimeRow; row < kMeasurementRows; ++row) EXPECT_EQ(texts[row], "---") << c.name;
+        EXPECT_NE(texts[kRowDCMean], "---") << c.name;
+    }
+    // An empty record has no values at all.
+    for (const std::string& text :
+         MeasurementTexts(MeasureWaveform(trace([](int) { return 0.0; }), kCol, 0, 0), ChannelScale{0.1, 50, 1e-5}))
+        EXPECT_EQ(text, "---");
+}
+
+TEST(WaveformMeasurements, TransitionsFasterThanTheSampleRateResolvesAreMarked) {
+    const double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        double samplesPerPeriod;
+        bool coarse;
+    };
+    for (const Case& c : {Case{"2.5 samples", 2.5, true}, Case{"3.3 samples", 10 / 3.0, true},
+                          Case{"4.5 samples", 4.5, true}, Case{"6 samples", 6, false}, Case{"20 samples", 20, false}}) {
+        const auto t = trace([&](int i) { return 50 + 40 * std::sin(2 * pi * (i + 0.3) / c.samplesPerPeriod); });
+        const WaveformResult r = MeasureWaveform(t, kCol, kN, 0);
+        EXPECT_EQ(r.Coarse, c.coarse) << c.name;
+        // Timed over all of the record's transitions, none skipped.
+        EXPECT_NEAR(r.Period, c.samplesPerPeriod, 0.01 * c.samplesPerPeriod) << c.name;
+        const auto texts = MeasurementTexts(r, ChannelScale{0.1, 50, 1e-5});
+        EXPECT_EQ(texts[kRowFrequency][0] == '~', c.coarse) << c.name << ": " << texts[kRowFrequency];
+        EXPECT_EQ(texts[kRowPeriod][0] == '~', c.coarse) << c.name << ": " << texts[kRowPeriod];
+    }
+}
+
+TEST(WaveformMeasurements, RiseAndFallAreTheMedianOverTheRecordsEdges) {
+    // 1-sample steps with heavy noise: single edges stretch when a neighbouring sample strays
+    // past a reference, the median of the eight does not.
+    const auto t = trace([](int i) { return squareWithNoise(i, {}) + 8 * gaussian(i); });
+    const WaveformResult r = MeasureWaveform(t, kCol, kN, 0);
+    EXPECT_LT(r.Rise, 2.8);
+    EXPECT_LT(r.Fall, 2.8);
+    EXPECT_NEAR(r.Period, 100, 1);
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST_F(MeasurementsWindowTest, UpdateValuesShowsBothChannelsInVoltsAndSeconds) {
     EXPECT_EQ(meas().FrequencyCH[1].Text(), FormatEng(1 / (50 * s), "Hz"));
     EXPECT_EQ(meas().DutyCycleCH[1].Text(), "10.0%");
     EXPECT_EQ(meas().PosWidthCH[1].Text(), FormatEng(5 * s, "s"));
-    // The flat CH2: levels shown, every time "???".
+    // The flat CH2: levels shown, no signal to time.
     EXPECT_EQ(meas().AmplitudeCH[2].Text(), "0 V");
-    for (int row = kFirstTimeRow; row < kMeasurementRows; ++row) EXPECT_EQ(meas().ResultBox(row, 2).Text(), "???");
+    for (int row = kFirstTimeRow; row < kMeasurementRows; ++row) EXPECT_EQ(meas().ResultBox(row, 2).Text(), "---");
     // Published for the plot by y column.
     EXPECT_EQ(prog().AnnotLow[2], 30);
     EXPECT_EQ(prog().AnnotMid[2], 50);
@@ -104,14 +104,34 @@ TEST_F(MeasurementsWindowTest, SelectAllAndUnselectAllTickEveryRowWithoutRecompu
     for (int row = 0; row < kMeasurementRows; ++row) EXPECT_TRUE(meas().EnableBox(row).Checked());
 }
 
-TEST_F(MeasurementsWindowTest, RollModeMeasuresTheFirst200Rows) {
+TEST_F(MeasurementsWindowTest, RollModeMeasuresOnlyTheSamplesTheWindowHolds) {
     for (int i = 1; i <= 200; ++i) prog().TraceData(i, 2) = 50;
     meas().UpdateValues.Press();
     EXPECT_EQ(meas().PeriodCH[1].Text(), FormatEng(50 * prog().SecondsPerSample, "s")) << "scope mode: 800 rows";
     panel().RollMode.Select();
+    // A full window: rows 1..200, the flat part.
+    prog().RollSamplesHeld = 201;
     meas().UpdateValues.Press();
-    EXPECT_EQ(meas().PeriodCH[1].Text(), "???");
+    EXPECT_EQ(meas().PeriodCH[1].Text(), "---");
     EXPECT_EQ(meas().AmplitudeCH[1].Text(), "0 V");
+    // Cleared: nothing to measure, not even a level of the empty rows.
+    prog().RollSamplesHeld = 0;
+    for (int i = 1; i <= 200; ++i) prog().TraceData(i, 2) = -1000;
+    meas().UpdateValues.Press();
+    for (int row = 0; row < kMeasurementRows; ++row) EXPECT_EQ(meas().ResultBox(row, 1).Text(), "---") << row;
+    // Partly filled from the right: the 51 samples held in rows 151..201, of which 150..200 count.
+    for (int i = 151; i <= 201; ++i) prog().TraceData(i, 2) = i % 10 < 5 ? 30 : 70;
+    prog().RollSamplesHeld = 51;
+    meas().UpdateValues.Press();
+    EXPECT_EQ(meas().LowCH[1].Text(), FormatEng(VoltsPerUnit(prog(), 1) * (30 - (100 - panel().GetGndPos(1))), "V"));
+    EXPECT_EQ(meas().PeriodCH[1].Text(), FormatEng(10 * prog().SecondsPerSample, "s"));
+}
+
+TEST_F(MeasurementsWindowTest, AClearedTraceHasNoValuesUntilARecordArrives) {
+    panel().ClearData.Press();
+    meas().UpdateValues.Press();
+    for (int row = 0; row < kMeasurementRows; ++row)
+        for (int ch = 1; ch <= 2; ++ch) EXPECT_EQ(meas().ResultBox(row, ch).Text(), "---") << row << "/" << ch;
 }
 
 TEST_F(MeasurementsWindowTest, OverRangeNoteStandsBesideTheClippedChannelOnlyWithItsValuesKept) {
@@ -125,15 +145,15 @@ TEST_F(MeasurementsWindowTest, OverRangeNoteStandsBesideTheClippedChannelOnlyWit
     EXPECT_EQ(meas().OverRangeCH[1].ForeColor(), kCH1Color);
     EXPECT_FALSE(meas().OverRangeCH[2].Visible());
     EXPECT_EQ(meas().AmplitudeCH[1].Text(), amplitude);
-    // A blank column has no note; nor has roll mode, where the plot marks the clipping.
+    // A blank column has no note; roll mode has it as scope mode has.
     meas().EnableMeas[1].Toggle();
     meas().UpdateValues.Press();
     EXPECT_FALSE(meas().OverRangeCH[1].Visible());
     meas().EnableMeas[1].Toggle();
     panel().RollMode.Select();
     meas().UpdateValues.Press();
-    EXPECT_FALSE(meas().OverRangeCH[1].Visible());
-    EXPECT_FALSE(meas().ResultOverRange(1));
+    EXPECT_TRUE(meas().OverRangeCH[1].Visible());
+    EXPECT_TRUE(meas().ResultOverRange(1));
     panel().ScopeMode.Select();
     meas().UpdateValues.Press();
     ASSERT_TRUE(meas().OverRangeCH[1].Visible());

@@ -11,6 +11,7 @@ inline void WriteSquareAndFlatLine(Program& p) {
         p.TraceData(i, 2) = (i - 1) % 50 < 5 ? 70.0 : 30.0;
         p.TraceData(i, 4) = 60.0;
     }
+    p.ScopeRecordHeld = true;
     p.MainPanel.AmpGain[1].setListIndex(2);
     p.MainPanel.AmpGain[2].setListIndex(4);
 }

@@ -66,13 +66,24 @@ TEST_F(CsvExportTest, FullRecordViewKeepsTheNominalInterval) {
     EXPECT_EQ(l[101].substr(0, 6), "0.001,");
 }
 
-TEST_F(CsvExportTest, RollDisplayUsesTheRollTimeBase) {
+TEST_F(CsvExportTest, RollDisplayUsesTheRollTimeBaseAndOnlyTheSamplesHeld) {
     mp.RollMode.Select();         // selects "1 s/div": 0.1 s a sample
     mp.TimeBase.setListIndex(3);  // 0.1 s/div: 10 ms a sample
-    const std::vector<std::string> l = lines(exportVia(rig.dialogs, mp, path("roll")));
+    // A full window: its 201 rows.
+    prog.RollSamplesHeld = 201;
+    std::vector<std::string> l = lines(exportVia(rig.dialogs, mp, path("roll")));
+    ASSERT_EQ(l.size(), 202u);
     EXPECT_EQ(l[0], kTimeHeader);
     EXPECT_EQ(l[2].substr(0, 5), "0.01,");
-    EXPECT_EQ(l[878].substr(0, 5), "8.77,");
+    EXPECT_EQ(l[201].substr(0, 2), "2,");
+    // Filled only at its right end: those rows, at their places in the window; cleared: none.
+    prog.RollSamplesHeld = 3;
+    for (int row = 1; row <= 198; ++row) prog.TraceData(row, 2) = -1000;
+    l = lines(exportVia(rig.dialogs, mp, path("roll3")));
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1].substr(0, 5), "1.98,");
+    prog.RollSamplesHeld = 0;
+    EXPECT_EQ(lines(exportVia(rig.dialogs, mp, path("roll0"))).size(), 1u);
 }
 
 TEST_F(CsvExportTest, SpectrumInPercentAndDecibels) {
