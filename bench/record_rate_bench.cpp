@@ -21,10 +21,15 @@
 //   record_rate_bench [--seconds S (per window, default 4)] [--windows N (default 3)]
 //                     [--only TEXT (cases whose name contains it)] [--platform bare|offscreen|xcb]
 //                     [--scale F (the windows' scale factor, default 1; 2 needs a screen of 2560x2048)]
+//                     [--window WxH|screen (the main window's size in logical pixels, or all of the
+//                      screen's available area as maximised; default: the size it opens at)]
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -38,6 +43,7 @@
 #include "bench_rig.h"
 #include "emulator/wire_pacer.h"
 #include "platform/qt/allocator_tuning.h"
+#include "platform/qt/form_view.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
@@ -84,7 +90,31 @@ struct Options {
     std::string platform;
     // The windows' scale (QT_SCALE_FACTOR): 2 shows what a HiDPI screen costs.
     std::string scale = "1";
+    // The main window's size: empty (as it opens), "screen" (the screen's available area) or "WxH".
+    std::string window;
 };
+
+// Sizes the main window as asked, so that the plot's cost can be measured at that size.
+bool sizeMainWindow(QtApplication& app, const std::string& window) {
+    if (window.empty()) return true;
+    QMainWindow* main = app.view(app.program().MainPanel).window();
+    QSize size;
+    if (window == "screen") {
+        if (!main->screen()) return false;
+        const QRect area = main->screen()->availableGeometry();
+        main->move(area.topLeft());
+        size = area.size();
+    } else {
+        const QStringList parts = QString::fromStdString(window).split(QLatin1Char('x'));
+        if (parts.size() != 2) return false;
+        size = QSize(parts[0].toInt(), parts[1].toInt());
+        if (size.isEmpty()) return false;
+    }
+    main->resize(size);
+    // Let the layout place the plot and the first frames draw at the new size.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    return true;
+}
 
 struct Case {
     const char* name;
@@ -368,6 +398,12 @@ int runPlatform(const Options& options, int argc, char** argv) {
         std::fprintf(stderr, "the program did not find the emulator on %s\n", emulator.device().c_str());
         return 1;
     }
+    if (!sizeMainWindow(app, options.window)) {
+        std::fprintf(stderr, "cannot size the main window to %s\n", options.window.c_str());
+        return 2;
+    }
+    const QSize plot = app.view(prog.MainPanel).widget("Plot_Display")->size();
+    std::printf("%-9s plot %d x %d logical pixels\n", options.platform.c_str(), plot.width(), plot.height());
     CaseRunner runner(prog, port, emulator, options);
     for (const Case& c : kCases) {
         if (!options.only.empty() && std::string(c.name).find(options.only) == std::string::npos) continue;
@@ -453,6 +489,8 @@ int main(int argc, char** argv) {
             options.windows = std::max(1, std::atoi(argv[i + 1]));
         } else if (name == "--scale") {
             options.scale = argv[i + 1];
+        } else if (name == "--window") {
+            options.window = argv[i + 1];
         } else if (name == "--only") {
             options.only = argv[i + 1];
         } else if (name == "--platform") {
@@ -468,9 +506,10 @@ int main(int argc, char** argv) {
     if (!wireModelMatchesTheEmulator()) return 1;
     // The emulator delivers with --precise: late replies would count against the program.
     std::printf(
-        "load average %.1f on %ld processors; %d windows of %.1f s per case; windows at scale %s; emulator "
-        "--precise\n",
-        loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds, options.scale.c_str());
+        "load average %.1f on %ld processors; %d windows of %.1f s per case; windows at scale %s; main window %s; "
+        "emulator --precise\n",
+        loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), options.windows, options.seconds, options.scale.c_str(),
+        options.window.empty() ? "as opened" : options.window.c_str());
     std::fflush(stdout);
     // Each in a process of its own: the bare client tightens its timer slack, which children
     // forked after it would inherit (the program tightens only its own thread's).

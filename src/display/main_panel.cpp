@@ -20,7 +20,6 @@ MainPanel::MainPanel(Program& prog) : ui::Form("MainPanel"), m_prog(prog) {
     setUpControls();
     setUpConnectionBanner();
     layOut();
-    layOutConnectionBanner();
     buildMenus();
     setUpKeyboardAndNames();
     wireEvents();

@@ -69,6 +69,7 @@ public:
 
     // ---- Plot (Plot) ----
     void UpdatePlot() { m_plot.UpdatePlot(); }
+    void DrawFigure(Surface& surface) { m_plot.DrawFigure(surface); }
     double GetGndPos(int Channel) const { return m_plot.GetGndPos(Channel); }
     void SaveToRef_Click(int Index) { m_plot.SaveToRef_Click(Index); }
     void ShowChan_Click(int Index) { m_plot.ShowChan_Click(Index); }
@@ -129,7 +130,6 @@ public:
     // Shows or hides the banner; hidden it takes no room (main_panel_banner.cpp).
     void ShowConnectionBanner(bool shown);
     // The height the banner's row adds to the window, in pixels at 96 dpi.
-    static constexpr int kConnectionBannerRowPixels = 48;
 
     // ---- Around the plot ----
     // The opaque rectangle behind the plot and its sliders.
@@ -312,8 +312,10 @@ private:
     void layOutAcquisitionAndLevels();
     void layOutVerticalAndHorizontal();
     void layOutTriggerAndDisplay();
+    void declareLayout();
+    void placeStatusLine();
     void setUpConnectionBanner();
-    // Places the banner and moves the rest of the window below it while it is shown.
+    // Puts the banner in the window's full-width row above the plot; hidden, the row takes no room.
     void layOutConnectionBanner();
     // Attaches every handler to its control.
     void wireEvents();
@@ -326,8 +328,15 @@ private:
     void clearMeasurements();
 
     Program& m_prog;
-    // How far the window's controls have been moved down to make room for the banner, in twips.
-    int m_bannerShift = 0;
+    // The window's grid: a full-width row for a notice (kBannerRow, empty until something is put
+    // there), then the plot column beside the column of groups (kPlotRow).
+    static constexpr int kBannerRow = 0;
+    static constexpr int kPlotRow = 1;
+    ui::GridLayout m_windowLayout;
+    ui::GridLayout m_plotColumnLayout;
+    ui::GridLayout m_plotFrameLayout;
+    ui::GridLayout m_underPlotLayout;
+    ui::GridLayout m_bannerLayout;
     quarnix::Plot m_plot{m_prog, *this};
     quarnix::Axes m_axes{m_prog, *this};
     quarnix::Cursors m_cursors{m_prog, *this};

@@ -7,11 +7,9 @@ namespace quarnix {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-// The form's width in pixels, less a 4-pixel margin on each side.
-constexpr int kBannerWidth = 1014;
-// The room the banner takes is its height and a margin below.
-constexpr int kBannerHeight = MainPanel::kConnectionBannerRowPixels - 4;
 // A warm yellow that stands out from the grey panel without reading as an error.
+// Two lines of text and the margins around them.
+constexpr int kBannerHeight = 44;
 constexpr Color kBannerColor = Rgb(255, 236, 160);
 constexpr Color kBannerText = Rgb(0, 0, 0);
 
@@ -35,26 +33,23 @@ void MainPanel::setUpConnectionBanner() {
 }
 
 void MainPanel::ShowConnectionBanner(bool shown) {
-    if (ConnectionBanner.Visible() == shown) return;
+    // The window's layout hears of it and gives the row its room, or takes it back.
     ConnectionBanner.setVisible(shown);
-    layOutConnectionBanner();
 }
 
 void MainPanel::layOutConnectionBanner() {
-    place(ConnectionBanner, 4, 4, kBannerWidth, kBannerHeight);
-    place(ConnectionMessage, 8, 4, 880, 17);
-    place(ConnectionHint, 8, 22, 880, 18);
-    place(ConnectionDetails, 900, 8, 106, 28);
-    const int wanted = ConnectionBanner.Visible() ? MainPanel::kConnectionBannerRowPixels * kTwipsPerPixel : 0;
-    const int shift = wanted - m_bannerShift;
-    if (shift == 0) return;
-    for (ui::Control* child : Children()) {
-        // Timers have no place.
-        if (child == &ConnectionBanner || child->Kind() == ui::ControlKind::Timer) continue;
-        child->Move(child->Left(), child->Top() + shift);
-    }
-    m_bannerShift = wanted;
-    setSize(Width(), Height() + shift);
+    // The texts take what the button leaves; the button stands to the right of both lines.
+    place(ConnectionMessage, 0, 0, 880, 17);
+    place(ConnectionHint, 0, 0, 880, 18);
+    place(ConnectionDetails, 0, 0, 106, 28);
+    place(ConnectionBanner, 0, 0, 1014, kBannerHeight);
+    m_bannerLayout.setMargins(4 * kTwipsPerPixel);
+    m_bannerLayout.setSpacing(kTwipsPerPixel);
+    m_bannerLayout.setColumnStretch(0, 1, 200 * kTwipsPerPixel);
+    m_bannerLayout.addControl(ConnectionMessage, 0, 0);
+    m_bannerLayout.addControl(ConnectionHint, 1, 0);
+    m_bannerLayout.addControl(ConnectionDetails, 0, 1, 2, 1);
+    m_windowLayout.addContainer(ConnectionBanner, m_bannerLayout, kBannerRow, 0, 1, 2);
 }
 
 }  // namespace quarnix

@@ -34,8 +34,8 @@ void colourStrip(ui::Frame& strip, Color color) {
 void MainPanel::setUpControls() {
     setCaption("Quarnix II");
     setSize(15330, 9495);
-    setBorderStyle(ui::BorderStyle::FixedSingle);
-    setMaxButton(false);
+    setBorderStyle(ui::BorderStyle::Sizable);
+    setMaxButton(true);
     setCenterOnScreen(true);
 
     for (ui::Frame* group :

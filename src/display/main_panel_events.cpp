@@ -23,6 +23,12 @@ void MainPanel::wirePlotAndCursors() {
     Plot_Display.MouseMove = [this](int b, double x, double y) { m_cursors.Plot_Display_MouseMove(b, x, y); };
     Plot_Display.MouseUp = [this](int b, double x, double y) { m_cursors.Plot_Display_MouseUp(b, x, y); };
 
+    // A new window size has placed the plot anew: draw it at that size.
+    OnResize = [this] {
+        placeStatusLine();
+        if (Loaded()) UpdatePlot();
+    };
+
     HorPos.Change = [this] { HorPos_Change(); };
     HorPos.Scroll = [this] { HorPos_Change(); };
     HorPosFine.Click = [this] { m_axes.HorPosFine_Click(); };

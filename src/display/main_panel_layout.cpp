@@ -2,6 +2,11 @@
 // (15 twips a pixel). The plot with its sliders fills the left; on the right the Acquisition
 // group runs across the top, then the tall Levels sliders beside the Vertical, Horizontal and
 // Trigger groups, and the Display group at the bottom, the way a bench scope's panel reads.
+// The positions below are each control's size and, inside a group, its place; the window's
+// layout (declareLayout) then puts the plot, the row under it and the column of groups in the
+// client area, the plot taking all the room the groups leave.
+#include <algorithm>
+
 #include "display/main_panel.h"
 
 namespace quarnix {
@@ -25,6 +30,9 @@ constexpr int kRightWidth = kClientWidth - 6 - kRightLeft;
 constexpr int kColumnLeft = 710;
 constexpr int kColumnWidth = kClientWidth - 6 - kColumnLeft;
 constexpr int kUnderPlotTop = 556;
+// The least the plot shrinks to (pixels), so that the window fits a 1280 x 800 screen.
+constexpr int kPlotMinWidth = 320;
+constexpr int kPlotMinHeight = 240;
 
 }  // namespace
 
@@ -47,13 +55,62 @@ void MainPanel::layOut() {
     place(HorPos, 54, kUnderPlotTop + 2, 246, 17);
     place(HorPosDisplay, 306, kUnderPlotTop, 172, 21);
     place(ShowFullRecord, 486, kUnderPlotTop + 1, 94, 19);
-    // The status line is the window's own, below the client area.
-    place(StatusBar, 0, kClientHeight, kClientWidth, kStatusHeight);
     place(FrameRate, 0, 0, 0, 0);
 
     layOutAcquisitionAndLevels();
     layOutVerticalAndHorizontal();
     layOutTriggerAndDisplay();
+    declareLayout();
+}
+
+void MainPanel::placeStatusLine() {
+    // Below what the layout placed: the client area, or the least it needs when that is more (a
+    // banner shown in a window the view has not grown yet). The view shows the window's own line.
+    const ui::Size least = m_windowLayout.MinimumSize();
+    const ui::Size client = ClientSize();
+    StatusBar.setGeometry(0, std::max(client.height, least.height), std::max(client.width, least.width),
+                          kStatusHeight * kTwipsPerPixel);
+}
+
+// Row kBannerRow is free for a full-width notice above the plot and the groups; while it holds
+// nothing shown it takes no room.
+void MainPanel::declareLayout() {
+    constexpr int px = kTwipsPerPixel;
+    m_plotFrameLayout.setMargins(px);
+    m_plotFrameLayout.setSpacing(px);
+    m_plotFrameLayout.setColumnStretch(1, 1, kPlotMinWidth * px);
+    m_plotFrameLayout.setRowStretch(1, 1, kPlotMinHeight * px);
+    m_plotFrameLayout.addControl(VertCursorScrollbar1, 0, 1);
+    m_plotFrameLayout.addControl(HorCursorScrollbar1, 1, 0);
+    m_plotFrameLayout.addControl(Plot_Display, 1, 1);
+    m_plotFrameLayout.addControl(HorCursorScrollbar2, 1, 2);
+    m_plotFrameLayout.addControl(VertCursorScrollbar2, 2, 1);
+
+    m_underPlotLayout.setSpacing(6 * px);
+    m_underPlotLayout.setColumnStretch(1, 1, 40 * px);
+    m_underPlotLayout.addControl(HorPosFine, 0, 0);
+    m_underPlotLayout.addControl(HorPos, 0, 1);
+    m_underPlotLayout.addControl(HorPosDisplay, 0, 2);
+    m_underPlotLayout.addControl(ShowFullRecord, 0, 3);
+
+    m_plotColumnLayout.setSpacing(9 * px);
+    m_plotColumnLayout.setColumnStretch(0, 1);
+    m_plotColumnLayout.setRowStretch(0, 1);
+    m_plotColumnLayout.addContainer(PlotFrame, m_plotFrameLayout, 0, 0);
+    m_plotColumnLayout.addLayout(m_underPlotLayout, 1, 0);
+
+    m_windowLayout.setMargins(2 * px);
+    m_windowLayout.setSpacing(6 * px);
+    m_windowLayout.setColumnStretch(0, 1);
+    m_windowLayout.setRowStretch(kPlotRow, 1);
+    m_windowLayout.addLayout(m_plotColumnLayout, kPlotRow, 0);
+    m_windowLayout.addBlock(
+        {&FrameAcquisition, &FrameLevels, &FrameVertical, &FrameHorizontal, &FrameTrigger, &FrameDisplay}, kPlotRow, 1);
+    layOutConnectionBanner();
+    setLayout(&m_windowLayout);
+    // Until a view reports the window's real client area, the designed one.
+    Resize(kClientWidth * px, kClientHeight * px);
+    placeStatusLine();
 }
 
 // Inside a group the first row starts at 24, below the group's title and its frame line.

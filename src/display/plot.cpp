@@ -30,6 +30,14 @@ void Plot::UpdatePlot() {
     if (m_prog.SuppressPlot) return;
     Surface* surface = m_panel.Plot_Display.GetSurface();
     if (!surface) return;
+    draw(*surface, true);
+}
+
+void Plot::DrawFigure(Surface& surface) { draw(surface, false); }
+
+void Plot::draw(Surface& target, bool onScreen) {
+    Surface* surface = &target;
+    m_target = surface;
     MainPanel& mp = m_panel;
     const int LengthX = static_cast<int>(std::nearbyint(surface->Width() - 10));
     const int LengthY = static_cast<int>(std::nearbyint(surface->Height() - 10));
@@ -39,15 +47,16 @@ void Plot::UpdatePlot() {
     const bool xy = !spectrum && mp.ModeXY.Checked();
 
     if (!mp.Persistence.Checked()) surface->Clear(kWindowBackground);
+    Graticule& graticule = onScreen ? m_graticule : m_figureGraticule;
     if (spectrum)
-        m_graticule.DrawSpectrum(*surface, LengthX, LengthY);
+        graticule.DrawSpectrum(*surface, LengthX, LengthY);
     else
-        m_graticule.Draw(*surface, xy ? 20 : m_prog.HorDivisions, LengthX, LengthY);
+        graticule.Draw(*surface, xy ? 20 : m_prog.HorDivisions, LengthX, LengthY);
 
     double DrawScaleX = LengthX / (spectrum ? 25.0 : 20.0);
     double DrawScaleY = LengthY / 100.0;
     surface->SetPen(1, PenStyle::Solid);
-    if (mp.Cursors.Checked()) {
+    if (onScreen && mp.Cursors.Checked()) {
         mp.Draw_Cursors();
         moveCursorLines(LengthY, DrawScaleX, DrawScaleY);
     }
@@ -60,21 +69,27 @@ void Plot::UpdatePlot() {
         for (int ch = 1; ch <= 2; ++ch)
             if (mp.ShowChan[ch].Checked())
                 DrawOverRangeMarks(*surface, ch, m_prog.ChannelOverRange[ch], ChannelColor(ch), LengthX, LengthY);
-        if ((m_prog.Measurements.Visible() || m_prog.DMM_Display.Visible()) && mp.ScanRunning) {
+        if (onScreen && (m_prog.Measurements.Visible() || m_prog.DMM_Display.Visible()) && mp.ScanRunning) {
             if (mp.Meas.UpdateMeasurements) mp.Meas.UpdateMeasurements();
             drawAnnotations(*surface, LengthX, LengthY);
         }
     }
     surface->Commit();
+    m_target = nullptr;
 }
 
 void Plot::moveCursorLines(int LengthY, double DrawScaleX, double DrawScaleY) {
     MainPanel& mp = m_panel;
     auto at = [](double value) { return static_cast<int>(std::nearbyint(value)); };
-    mp.PictHorCursor1.Move(0, at(LengthY - m_prog.HorCursor1Level * DrawScaleY));
-    mp.PictHorCursor2.Move(0, at(LengthY - m_prog.HorCursor2Level * DrawScaleY));
-    mp.PictVertCursor1.Move(at(m_prog.VertCursor1Pos * DrawScaleX), 0);
-    mp.PictVertCursor2.Move(at(m_prog.VertCursor2Pos * DrawScaleX), 0);
+    // The lines span the plot at whatever size the window gives it.
+    const int width = mp.Plot_Display.Width();
+    const int height = mp.Plot_Display.Height();
+    auto across = [&](ui::LineOverlay& line, double y) { line.setGeometry(0, at(y), width, line.Height()); };
+    auto upright = [&](ui::LineOverlay& line, double x) { line.setGeometry(at(x), 0, line.Width(), height); };
+    across(mp.PictHorCursor1, LengthY - m_prog.HorCursor1Level * DrawScaleY);
+    across(mp.PictHorCursor2, LengthY - m_prog.HorCursor2Level * DrawScaleY);
+    upright(mp.PictVertCursor1, m_prog.VertCursor1Pos * DrawScaleX);
+    upright(mp.PictVertCursor2, m_prog.VertCursor2Pos * DrawScaleX);
 }
 
 void Plot::drawTraces(int RecordLength, int LengthX, int LengthY, double DrawScaleX, double DrawScaleY, int LineWidth) {
@@ -101,7 +116,7 @@ void Plot::drawTraces(int RecordLength, int LengthX, int LengthY, double DrawSca
 
 void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, int LengthY, double DrawScaleX,
                      double DrawScaleY, int LineWidth) {
-    Surface* surface = m_panel.Plot_Display.GetSurface();
+    Surface* surface = m_target ? m_target : m_panel.Plot_Display.GetSurface();
     if (!surface) return;
     const OneBasedTable<double>& trace = m_prog.TraceData;
     const bool spectrum = m_panel.DoFFT.Checked();

@@ -19,6 +19,10 @@ public:
 
     // The single redraw entry point; does nothing while SuppressPlot is set.
     void UpdatePlot();
+    // The plot as the screen shows it, drawn afresh on another surface of any size (Export
+    // Picture's figure): graticule, traces, offset and trigger markers; no cursor lines (the
+    // figure marks them) and no measurement updates.
+    void DrawFigure(Surface& surface);
     // One trace; i_col is its y column (2, 4, 6 or 8).
     void PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, int LengthY, double DrawScaleX,
                    double DrawScaleY, int LineWidth);
@@ -30,6 +34,7 @@ public:
     void ShowRef_Click(int Index);
 
 private:
+    void draw(Surface& surface, bool onScreen);
     void moveCursorLines(int LengthY, double DrawScaleX, double DrawScaleY);
     void drawTraces(int RecordLength, int LengthX, int LengthY, double DrawScaleX, double DrawScaleY, int LineWidth);
     void drawLevelMarkers(Surface& surface, int LengthX, int LengthY);
@@ -42,6 +47,9 @@ private:
     std::vector<PointF> m_points;
     std::vector<PointF> m_dots;
     Graticule m_graticule;
+    Graticule m_figureGraticule;
+    // Where draw() is drawing now.
+    Surface* m_target = nullptr;
 };
 
 }  // namespace quarnix

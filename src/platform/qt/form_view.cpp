@@ -5,9 +5,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_binding.h"
@@ -41,6 +45,25 @@ Qt::WindowFlags windowFlags(const ui::Form& form) {
     if (style == ui::BorderStyle::Sizable && form.MaxButton()) flags |= Qt::WindowMaximizeButtonHint;
     return flags;
 }
+
+// What a window manager's frame adds around a window not yet shown: a title bar and thin borders.
+constexpr int kFrameAllowanceWidth = 8;
+constexpr int kFrameAllowanceHeight = 32;
+// How long after the first show the window manager has framed a window.
+constexpr int kFrameSettleMs = 250;
+
+// Reports the client's new size; the layout follows it.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QObject* parent, std::function<void()> resized) : QObject(parent), m_resized(std::move(resized)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_resized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 bool overlaps(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
 
@@ -112,6 +135,10 @@ void FormView::buildWindow() {
     m_client = client;
     if (!m_form.MenuBar().Items().empty()) buildMenuBar(m_form.MenuBar(), *m_window->menuBar());
     m_factory = std::make_unique<WidgetFactory>(m_scale, *m_window);
+    if (m_form.Layout()) {
+        ensureScrolling();
+        client->installEventFilter(new ResizeWatcher(client, [this] { clientResized(); }));
+    }
     buildChildren(m_form, client);
     nameByLabels(m_form);
     orderTabStops();
@@ -217,11 +244,7 @@ void FormView::onFormChanged(ui::Property property) {
 QSize FormView::clientSize() const {
     // The form's size holds its menu bar and its status bar, which Qt keeps outside the client
     // area; yet the client never gets smaller than what its controls need.
-    int height = m_scale.toPixelsY(m_form.Height());
-    if (QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
-        height -= bar->sizeHint().height();
-    if (QStatusBar* bar = m_window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
-        height -= bar->sizeHint().height();
+    const int height = m_scale.toPixelsY(m_form.Height()) - barsHeight();
     int needed = 0;
     for (const ui::Control* child : m_form.Children())
         if (child->Kind() != ui::ControlKind::StatusBar && child->Kind() != ui::ControlKind::Timer)
@@ -229,21 +252,110 @@ QSize FormView::clientSize() const {
     return QSize(m_scale.toPixelsX(m_form.Width()), std::max(height, needed));
 }
 
-void FormView::applyFormGeometry(bool place) {
+QSize FormView::roomOnScreen() const {
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize room = screen->availableGeometry().size();
+    const QSize frame = m_window->isVisible() ? m_window->frameGeometry().size() - m_window->geometry().size()
+                                              : QSize(kFrameAllowanceWidth, kFrameAllowanceHeight);
+    room -= frame.expandedTo(QSize(0, 0));
+    room.rheight() -= barsHeight();
+    return room.expandedTo(QSize(100, 100));
+}
+
+int FormView::barsHeight() const {
+    int height = 0;
+    if (QMenuBar* bar = m_window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        height += bar->sizeHint().height();
+    if (QStatusBar* bar = m_window->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        height += bar->sizeHint().height();
+    return height;
+}
+
+void FormView::ensureScrolling() {
+    if (m_scroll) return;
+    auto* scroll = new QScrollArea(m_window.get());
+    scroll->setObjectName(QStringLiteral("clientScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control; the scroll bars follow the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    QWidget* client = m_window->takeCentralWidget();
+    scroll->setWidget(client);
+    m_window->setCentralWidget(scroll);
+    m_scroll = scroll;
+}
+
+void FormView::clientResized() {
+    m_form.Resize(static_cast<int>(std::lround(m_client->width() * m_scale.twipsPerPixelX())),
+                  static_cast<int>(std::lround(m_client->height() * m_scale.twipsPerPixelY())));
+}
+
+void FormView::applyFixedGeometry() {
     const QSize client = clientSize();
-    if (fixedSize(m_form.GetBorderStyle())) {
-        m_client->setFixedSize(client);
-        m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    } else {
-        m_client->setMinimumSize(client);
+    m_client->setFixedSize(client);
+    const QSize room = roomOnScreen();
+    if (client.width() > room.width() || client.height() > room.height()) {
+        ensureScrolling();
+        m_scroll->setWidgetResizable(false);
+        // Room for the scroll bars that now show.
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        m_scroll->setFixedSize((client + QSize(bar, bar)).boundedTo(room));
+    } else if (m_scroll) {
+        m_scroll->setFixedSize(client);
     }
+    m_window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_window->adjustSize();
+}
+
+void FormView::applyLayoutGeometry(bool place) {
+    const ui::Size least = m_form.Layout()->MinimumSize();
+    const QSize leastClient(m_scale.toPixelsX(least.width), m_scale.toPixelsY(least.height));
+    const QSize room = roomOnScreen();
+    m_client->setMinimumSize(leastClient);
+    m_scroll->setMinimumSize(leastClient.boundedTo(room));
+    if (!place) return;
+    const QSize client = clientSize().expandedTo(leastClient).boundedTo(room);
+    m_window->resize(client + QSize(0, barsHeight()));
+    m_openedSize = m_window->size();
+}
+
+void FormView::fitToFrame() {
+    // Only a window still at the size it was opened at: the user, or the kept size, has the last word.
+    if (m_window->size() != m_openedSize || m_window->isMaximized() || m_window->isFullScreen()) return;
+    QScreen* screen = m_window->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
+    const QSize client = clientSize().boundedTo(area.size() - frame - QSize(0, barsHeight()));
+    m_window->resize(client.expandedTo(m_client->minimumSize().boundedTo(client)) + QSize(0, barsHeight()));
+    m_openedSize = m_window->size();
+    const QRect framed = m_window->frameGeometry();
+    if (framed.top() < area.top() || framed.bottom() > area.bottom())
+        m_window->move(framed.left(), std::max(area.top(), area.bottom() + 1 - framed.height()));
+}
+
+void FormView::applyFormGeometry(bool place) {
+    if (m_form.Layout()) {
+        applyLayoutGeometry(place);
+    } else if (fixedSize(m_form.GetBorderStyle())) {
+        applyFixedGeometry();
+    } else {
+        m_client->setMinimumSize(clientSize());
+        m_window->adjustSize();
+    }
     if (!place) return;
     if (!m_form.CenterOnScreen()) {
         m_window->move(m_scale.toPixelsX(m_form.Left()), m_scale.toPixelsY(m_form.Top()));
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The frame's corner is placed: centred with the frame it will get, and never above or left
+        // of the screen's area, so a window as tall as the screen keeps its title bar on it.
         const QRect area = screen->availableGeometry();
-        m_window->move(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        const QSize framed =
+            m_window->size() + (m_window->isVisible() ? m_window->frameGeometry().size() - m_window->geometry().size()
+                                                      : QSize(kFrameAllowanceWidth, kFrameAllowanceHeight));
+        const QPoint corner = area.center() - QPoint(framed.width() / 2, framed.height() / 2);
+        m_window->move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
     }
 }
 
@@ -260,8 +372,11 @@ void FormView::showForm() {
     // Placed on the first show; later shows keep where the user left the window.
     applyFormGeometry(!m_shownOnce);
     m_window->setWindowModality(m_form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
+    const bool first = !m_shownOnce;
     m_shownOnce = true;
     m_window->show();
+    // The window manager's frame is known only once it has framed the window.
+    if (first && m_form.Layout()) QTimer::singleShot(kFrameSettleMs, m_window.get(), [this] { fitToFrame(); });
     focusFirstStop();
     m_window->raise();
     m_window->activateWindow();

@@ -11,6 +11,7 @@
 
 class QAction;
 class QMainWindow;
+class QScrollArea;
 class QTimer;
 
 namespace quarnix {
@@ -31,6 +32,8 @@ class WidgetFactory;
 // the accessible name (a control without one takes the text of the label beside it) and its tool
 // tip the accessible description, so tests, screen readers and automation find every control. A
 // control's own accessible name goes before its caption. Tab follows the form's tab order.
+// A form with a layout gets a resizable window: each new client size goes to the form, whose
+// layout places the controls. No window opens larger than the screen: what does not fit scrolls.
 // The form must outlive its view.
 class FormView {
 public:
@@ -63,13 +66,28 @@ private:
     void showForm();
     // Sizes the window to the form; place: also moves it to the form's position or the centre.
     void applyFormGeometry(bool place);
+    void applyFixedGeometry();
+    // A form with a layout: the window opens at the form's size (within the screen) and may grow;
+    // the client never gets smaller than the layout's minimum, and scrolls where the screen is smaller.
+    void applyLayoutGeometry(bool place);
     QSize clientSize() const;
+    // The client area's room on the screen the window is on: the available area less the frame,
+    // the menu bar and the status line.
+    QSize roomOnScreen() const;
+    int barsHeight() const;
+    // Puts the client into a scroll area (once), for a window larger than the screen.
+    void ensureScrolling();
+    void clientResized();
+    // Once framed: the size opened at, fitted again with the frame's real size.
+    void fitToFrame();
     void onFormChanged(ui::Property property);
 
     ui::Form& m_form;
     TwipsScale m_scale;
     std::unique_ptr<FormWindow> m_window;
     QPointer<QWidget> m_client;
+    QPointer<QScrollArea> m_scroll;
+    QSize m_openedSize;
     std::unique_ptr<WidgetFactory> m_factory;
     std::unordered_map<std::string, QPointer<QWidget>> m_widgets;
     std::unordered_map<std::string, QPointer<QtTimerBinding>> m_timers;

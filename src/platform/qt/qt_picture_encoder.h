@@ -1,24 +1,21 @@
 #pragma once
 
 #include <QImage>
-#include <QStringList>
 
 #include "platform/picture_encoder.h"
 
 namespace quarnix {
 
-// Pictures of a QtSurface: its retained image in device pixels (so a HiDPI screen gives a sharp
-// picture), the marks in their colours, and the strip of text under it in the application's font
-// at the same device-pixel ratio.
+// Figures drawn with Qt: the plot on a QtSurface of the figure's own pixels (so it prints sharp
+// whatever the screen), and around it the axes, the key, the levels and the strip, in the
+// application's font scaled by the figure's pixel ratio.
 class QtPictureEncoder : public PictureEncoder {
 public:
-    std::optional<std::string> EncodePng(Surface& surface, const std::vector<PictureMark>& marks,
-                                         const std::vector<std::string>& strip) override;
+    std::unique_ptr<Surface> CreateSurface(const Figure& figure, double logicalWidth, double logicalHeight) override;
+    std::optional<std::string> EncodeFigure(Surface& plot, const Figure& figure) override;
 };
 
-// The picture itself: the surface image with the marks (in the surface's logical units of
-// logicalWidth x logicalHeight) and the strip lines under it.
-QImage PictureWithStrip(const QImage& plot, double logicalWidth, double logicalHeight,
-                        const std::vector<PictureMark>& marks, const QStringList& strip);
+// The figure itself around the plot's image, whose logical units are logicalWidth x logicalHeight.
+QImage FigureImage(const QImage& plot, double logicalWidth, double logicalHeight, const Figure& figure);
 
 }  // namespace quarnix

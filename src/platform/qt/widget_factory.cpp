@@ -376,7 +376,8 @@ QWidget* WidgetFactory::createProgressBar(ui::ProgressBar& bar, QWidget* parent)
 
 QWidget* WidgetFactory::createStatusBar(ui::StatusBar& bar) {
     QStatusBar* widget = m_window.statusBar();
-    // The windows have fixed sizes; a size grip would promise otherwise.
+    // Fixed windows cannot be resized, and a resizable one is resized by its frame; a grip would
+    // only cover the end of the status text.
     widget->setSizeGripEnabled(false);
     auto* text = new QLabel(widget);
     text->setObjectName(QStringLiteral("SimpleText"));

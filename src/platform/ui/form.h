@@ -6,6 +6,7 @@
 #include "platform/event_queue.h"
 #include "platform/ui/control.h"
 #include "platform/ui/event.h"
+#include "platform/ui/grid_layout.h"
 #include "platform/ui/menu.h"
 
 namespace quarnix::ui {
@@ -48,6 +49,16 @@ public:
     void setCenterOnScreen(bool on) { m_center = on; }
     void setSize(int widthTwips, int heightTwips) { setGeometry(Left(), Top(), widthTwips, heightTwips); }
 
+    // A window that declares a layout grows with its window: the view reports the size of the
+    // client area (between menu bar and status line) and the layout places the controls in it.
+    // The form's own size stays the size the window opens at; the layout's minimum is the least.
+    GridLayout* Layout() const { return m_layout; }
+    void setLayout(GridLayout* layout);
+    // The client area now measures this much (twips); lays the controls out and raises OnResize.
+    // When the layout's minimum changed (a row shown or hidden), the form's Geometry changes too.
+    void Resize(int clientWidthTwips, int clientHeightTwips);
+    Size ClientSize() const { return m_clientSize; }
+
     // The order the Tab key visits the controls in, focus starting at the first; controls left out
     // follow in the order of declaration. Empty: the order of declaration.
     const std::vector<Control*>& TabOrder() const { return m_tabOrder; }
@@ -60,6 +71,9 @@ public:
     Event<> OnActivate;
     Event<bool&, UnloadMode> OnQueryUnload;
     Event<bool&> OnUnload;
+    // After the layout placed the controls in a new client size (or again after a control of it
+    // was shown or hidden).
+    Event<> OnResize;
 
 private:
     bool unload(UnloadMode mode);
@@ -74,6 +88,9 @@ private:
     bool m_center = true;
     std::vector<Control*> m_tabOrder;
     MenuItem m_menuBar{""};
+    GridLayout* m_layout = nullptr;
+    Size m_clientSize;
+    Size m_least;
 };
 
 }  // namespace quarnix::ui

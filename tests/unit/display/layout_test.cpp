@@ -43,10 +43,11 @@ TEST_F(PanelTest, NoControlOverlapsAnotherOrLeavesItsGroup) {
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
-TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
+// At the window's designed size the plot is at least as large as it ever was (545 x 505 pixels).
+TEST_F(PanelTest, AtItsDesignedSizeThePlotIsItsOldSizeAndAllLiesInTheClientArea) {
     mp.ShowConnectionBanner(false);
-    EXPECT_EQ(mp.Plot_Display.Width(), 8175);
-    EXPECT_EQ(mp.Plot_Display.Height(), 7575);
+    EXPECT_GE(mp.Plot_Display.Width(), 8175);
+    EXPECT_GE(mp.Plot_Display.Height(), 7575);
     EXPECT_EQ(mp.Width(), 15330);
     EXPECT_EQ(mp.Height(), 9495);
     // The form's size is the whole window; the client area is what the menu bar (21 pixels) and the
@@ -54,9 +55,9 @@ TEST_F(PanelTest, PlotKeepsItsSizeAndTheWindowItsFixedSize) {
     constexpr int kClientHeight = 9495 - (21 + 22) * 15;
     for (const ui::Control* c : mp.Children()) {
         if (!placed(*c) || c->Kind() == ui::ControlKind::StatusBar) continue;
-        EXPECT_GE(c->Left(), 60) << c->ObjectName();
-        EXPECT_LE(c->Left() + c->Width(), 15330 - 60) << c->ObjectName();
-        EXPECT_LE(c->Top() + c->Height(), kClientHeight - 120) << c->ObjectName();
+        EXPECT_GE(c->Left(), 30) << c->ObjectName();
+        EXPECT_LE(c->Left() + c->Width(), 15330 - 30) << c->ObjectName();
+        EXPECT_LE(c->Top() + c->Height(), kClientHeight - 30) << c->ObjectName();
     }
 }
 
@@ -72,9 +73,7 @@ TEST_F(PanelTest, TheBannerIsARowAboveThePanelAndTakesNoRoomWhenHidden) {
     mp.ShowConnectionBanner(true);
     const ui::Geometry& banner = mp.ConnectionBanner.GetGeometry();
     EXPECT_GE(banner.width, mp.Width() - 8 * 15);
-    EXPECT_GT(mp.Height(), heightHidden);
-    EXPECT_EQ(mp.Height() - heightHidden, mp.PlotFrame.Top() - plotTopHidden)
-        << "the window grows by what the panel moved down";
+    EXPECT_GT(mp.PlotFrame.Top(), plotTopHidden) << "the panel moves below the banner";
     for (const ui::Control* c : mp.Children()) {
         if (c == &mp.ConnectionBanner || !placed(*c)) continue;
         EXPECT_GE(c->Top(), banner.top + banner.height) << c->ObjectName();

@@ -10,18 +10,25 @@
 namespace quarnix::test {
 namespace {
 
-// Keeps what it was asked to picture and answers with fixed bytes, or with nothing.
+// Keeps the figure it was asked to picture and what was drawn for it, and answers with fixed bytes,
+// or with nothing.
 class FakeEncoder : public PictureEncoder {
 public:
-    std::optional<std::string> EncodePng(Surface&, const std::vector<PictureMark>& m,
-                                         const std::vector<std::string>& s) override {
-        marks = m;
-        strip = s;
+    std::unique_ptr<Surface> CreateSurface(const Figure&, double width, double height) override {
+        return std::make_unique<RecordingSurface>(width, height);
+    }
+    std::optional<std::string> EncodeFigure(Surface& plot, const Figure& f) override {
+        figure = f;
+        marks = f.marks;
+        strip = f.strip;
+        drawn = static_cast<RecordingSurface&>(plot).Calls();
         return answer;
     }
     std::optional<std::string> answer = std::string("\x89PNG fake");
+    Figure figure;
     std::vector<PictureMark> marks;
     std::vector<std::string> strip;
+    std::vector<RecordingSurface::Call> drawn;
 };
 
 class PictureExportTest : public FilesTest {
@@ -67,7 +74,9 @@ TEST_F(PictureExportTest, TheStripNamesTheSettings) {
              mp.ShowChan[2].setValue(0);
              mp.DoFFT.setValue(1);
          },
-         {"CH1: 1 V/div, probe 1:1, DC", "Spectrum: 2 kHz/div    Trigger: Auto, rising, continuous, noise reject",
+         {"CH1: 1 V/div, probe 1:1, DC",
+          "Spectrum: 2 kHz/div, Hamming window, Voltage, linear, no averaging    Trigger: Auto, rising, "
+          "continuous, noise reject",
           "2026-12-22 09:30:00"}},
         {"no channel, datalogger",
          [](MainPanel& mp) {

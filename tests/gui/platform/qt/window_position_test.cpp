@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -47,6 +48,45 @@ TEST(WindowPosition, ComesBackWhereItWasLeftUnlessNoScreenShowsIt) {
         RestoreWindowPosition(window, store);
         EXPECT_EQ(window.pos(), c.expected);
     }
+}
+
+// A window that can be resized comes back at its size, within the screen, and maximised when it
+// was left maximised, at the size it had before.
+TEST(WindowPosition, KeepsTheSizeAndTheMaximisedState) {
+    test::guiTestApp();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize normal(screen.width() / 2, screen.height() / 2);
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        test::MemorySettings settings;
+        {
+            QWidget window;
+            window.setObjectName(QStringLiteral("MainPanel"));
+            window.resize(normal);
+            window.show();
+            if (maximised) window.showMaximized();
+            QApplication::processEvents();
+            SaveWindowPosition(window, settings);
+        }
+        EXPECT_EQ(settings.Get("Window", "MainPanel.Size"),
+                  std::to_string(normal.width()) + "," + std::to_string(normal.height()));
+        QWidget window;
+        window.setObjectName(QStringLiteral("MainPanel"));
+        window.show();
+        RestoreWindowPosition(window, settings);
+        QApplication::processEvents();
+        EXPECT_EQ(window.isMaximized(), maximised);
+        if (!maximised) EXPECT_EQ(window.size(), normal);
+    }
+    // Larger than any screen now (a smaller monitor): fitted to the screen.
+    test::MemorySettings settings;
+    settings.Set("Window", "MainPanel.Size", "20000,20000");
+    QWidget window;
+    window.setObjectName(QStringLiteral("MainPanel"));
+    window.show();
+    RestoreWindowPosition(window, settings);
+    EXPECT_LE(window.width(), screen.width());
+    EXPECT_LE(window.height(), screen.height());
 }
 
 }  // namespace
