@@ -16,6 +16,18 @@ ControlCommand parseControlLine(const std::string& line) {
         command.kind = verb == "unplug" ? ControlCommand::Kind::Unplug : ControlCommand::Kind::Replug;
         return command;
     }
+    if (verb == "line") {
+        std::istringstream rates(rest);
+        int garbage = -1;
+        int drop = -1;
+        std::string extra;
+        if (!(rates >> garbage >> drop) || (rates >> extra) || garbage < 0 || garbage > 1000 || drop < 0 || drop > 1000)
+            return {ControlCommand::Kind::Invalid, "", "", "line needs two rates per mille, 0..1000"};
+        command.kind = ControlCommand::Kind::Line;
+        command.garbagePerMille = garbage;
+        command.dropPerMille = drop;
+        return command;
+    }
     if (verb != "set") return {ControlCommand::Kind::Invalid, "", "", "unknown command '" + verb + "'"};
     std::istringstream setWords(rest);
     std::string what;

@@ -87,6 +87,13 @@ public:
     void setProbe(int channel, double factor) { m_frontEnd->setProbeFactor(channel, factor); }
     // The cable turns flaky (or sound again, with 0): host bytes are lost on their way in.
     void setHostDropPerMille(int perMille) { m_faults.setHostDropPerMille(perMille); }
+    // The line turns noisy on the way out (garbage and lost bytes per mille; 0 0 is sound).
+    void setOutputPerMille(int garbagePerMille, int dropPerMille) {
+        m_faults.setOutputPerMille(garbagePerMille, dropPerMille);
+    }
+    void injectAfterMoreBytes(std::int64_t bytes, int drop, std::vector<std::uint8_t> insert) {
+        m_faults.injectAfterMoreBytes(bytes, drop, std::move(insert));
+    }
     const FrontEnd& frontEnd() const { return *m_frontEnd; }
     const Acquisition& acquisition() const { return *m_acquisition; }
     const UnitProfile& unit() const { return m_frontEnd->unit(); }

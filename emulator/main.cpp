@@ -69,6 +69,8 @@ public:
                 return replug();
             case ControlCommand::Kind::Set:
                 return set(command);
+            case ControlCommand::Kind::Line:
+                return m_instrument.setOutputPerMille(command.garbagePerMille, command.dropPerMille);
         }
     }
 

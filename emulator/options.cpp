@@ -185,6 +185,8 @@ const char* usageText() {
            "                                          --link symlink moves there and the new path is printed\n"
            "                  set ch1|ch2 SOURCE      attaches another signal to an input\n"
            "                  set probe1|probe2 1|10  another probe on an input\n"
+           "                  line GARBAGE DROP       from now on a random byte is added after, or a sent\n"
+           "                                          byte lost, at these rates per mille (line 0 0: sound)\n"
            "--replay FILE   plays the instrument's side of a wire recording (quarnix --record-wire FILE):\n"
            "                replies as recorded, at the recorded times after the host's bytes (at once with\n"
            "                --replay-fast); where the host first departs from the recording is told on\n"

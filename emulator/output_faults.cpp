@@ -12,6 +12,15 @@ void OutputFaults::dieAfterMoreBytes(std::int64_t bytes) {
     if (bytes <= 0) m_dead = true;
 }
 
+void OutputFaults::setOutputPerMille(int garbagePerMille, int dropPerMille) {
+    m_config.garbagePerMille = std::clamp(garbagePerMille, 0, 1000);
+    m_config.dropPerMille = std::clamp(dropPerMille, 0, 1000);
+}
+
+void OutputFaults::injectAfterMoreBytes(std::int64_t bytes, int drop, std::vector<std::uint8_t> insert) {
+    m_injections.push_back(Injection{m_sent + std::max<std::int64_t>(bytes, 0), std::max(drop, 0), std::move(insert)});
+}
+
 bool OutputFaults::acceptCommand() {
     if (m_muted) return false;
     if (m_config.muteAfterCommands >= 0 && m_commands >= m_config.muteAfterCommands) {
@@ -35,6 +44,20 @@ std::vector<std::uint8_t> OutputFaults::filter(const std::vector<std::uint8_t>& 
     };
     if (m_config.dieAfterBytes == 0) m_dead = true;
     for (std::uint8_t b : bytes) {
+        for (auto it = m_injections.begin(); it != m_injections.end();) {
+            if (it->atSent != m_sent) {
+                ++it;
+                continue;
+            }
+            m_dropping += it->drop;
+            const std::vector<std::uint8_t> insert = std::move(it->insert);
+            it = m_injections.erase(it);
+            for (std::uint8_t extra : insert) send(extra);
+        }
+        if (m_dropping > 0) {
+            --m_dropping;
+            continue;
+        }
         if (m_config.dropPerMille > 0 && perMille(m_random) < m_config.dropPerMille) continue;
         send(b);
         if (m_config.garbagePerMille > 0 && perMille(m_random) < m_config.garbagePerMille) {

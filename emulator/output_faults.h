@@ -32,6 +32,11 @@ public:
     // What arrives of the host's bytes.
     std::vector<std::uint8_t> filterIncoming(const std::vector<std::uint8_t>& bytes);
     void setHostDropPerMille(int perMille) { m_config.hostDropPerMille = perMille; }
+    // The line turns noisy (or sound again, with 0s) for what the instrument sends.
+    void setOutputPerMille(int garbagePerMille, int dropPerMille);
+    // One fault at a chosen byte: after `bytes` more were sent, the next `drop` bytes are lost and
+    // `insert` goes out in their place. Tests aim it at a position inside a sample or a reply.
+    void injectAfterMoreBytes(std::int64_t bytes, int drop, std::vector<std::uint8_t> insert);
     bool linkDead() const { return m_dead; }
     bool muted() const { return m_muted; }
     const FaultConfig& config() const { return m_config; }
@@ -43,6 +48,13 @@ private:
     std::mt19937_64 m_hostRandom;
     std::int64_t m_commands = 0;
     std::int64_t m_sent = 0;
+    struct Injection {
+        std::int64_t atSent;
+        int drop;
+        std::vector<std::uint8_t> insert;
+    };
+    std::vector<Injection> m_injections;
+    int m_dropping = 0;
     bool m_dead = false;
     bool m_muted = false;
 };

@@ -1,8 +1,14 @@
 #include "acquisition/live_log.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <system_error>
+
+#include "files/file_reason.h"
 
 namespace quarnix {
 
@@ -14,9 +20,13 @@ constexpr int kSignificantDigits = 15;
 
 bool LiveLog::Open(const std::string& path) {
     Close();
+    m_path = path;
     // Binary mode: the line ends are CR LF on every system.
     m_file = std::fopen(path.c_str(), "wb");
-    if (m_file == nullptr) return false;
+    if (m_file == nullptr) {
+        m_problem = ReasonForError(errno, path);
+        return false;
+    }
     if (!write(kHeader)) {
         Close();
         return false;
@@ -41,9 +51,36 @@ void LiveLog::Close() {
 }
 
 bool LiveLog::write(const std::string& text) {
-    if (std::fputs(text.c_str(), m_file) < 0) return false;
     // A full disk shows only when the buffer goes out.
-    return std::fflush(m_file) == 0;
+    if (std::fputs(text.c_str(), m_file) >= 0 && std::fflush(m_file) == 0) return true;
+    m_problem = ReasonForError(errno, m_path);
+    return false;
+}
+
+bool LiveLog::StillThere() {
+    if (m_file == nullptr) return false;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(::fileno(m_file), &open) != 0) {
+        m_problem = ReasonForError(errno, m_path);
+        return false;
+    }
+    if (open.st_nlink == 0) {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
+        const bool folderGone = !folder.empty() && !std::filesystem::exists(folder, ec);
+        m_problem = folderGone ? "the folder was removed" : "the file was removed";
+        return false;
+    }
+    if (::stat(m_path.c_str(), &named) != 0) {
+        m_problem = ReasonForError(errno, m_path);
+        return false;
+    }
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
+        m_problem = "another file has taken its name";
+        return false;
+    }
+    return true;
 }
 
 std::string LiveLog::FormatNumber(double value) {

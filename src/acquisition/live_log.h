@@ -29,6 +29,11 @@ public:
     bool AppendGap(double seconds);
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
+    // Whether the open file is still the one its name leads to. A file removed (with its folder,
+    // say) or unmounted takes every later line, and nobody will ever find them; false then.
+    bool StillThere();
+    // Why the last Open, Append or StillThere failed, in plain words (file_reason.h).
+    const std::string& Problem() const { return m_problem; }
 
     // A number as the log writes it: up to 15 significant digits, period as decimal separator,
     // exponent form only for very small or large values ("0.3", "-1.25", "1e-05").
@@ -38,6 +43,8 @@ private:
     bool write(const std::string& text);
 
     std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_problem;
 };
 
 }  // namespace quarnix

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 #include <vector>
 
 #include "display/panel_scales.h"
+#include "files/file_reason.h"
 #include "link/command_codes.h"
 #include "program.h"
 #include "util/trace_columns.h"
@@ -32,6 +36,16 @@ constexpr int kWaitSliceMilliseconds = 100;
 constexpr std::int64_t kFrameNanoseconds = 20'000'000;
 // A frame due already, yet no whole sample there: the rest of it is on its way.
 constexpr std::int64_t kShortestSleepNanoseconds = 1'000'000;
+// From this sample interval on, each sample comes by itself, its four bytes within 40 us (or split
+// by the bridge's latency timer, 16 ms at most), and the line is quiet long before the next.
+constexpr double kBurstIntervalSeconds = 0.1;
+constexpr std::int64_t kBurstQuietNanoseconds = 40'000'000;
+// Where an empty sample is noted for the over-range marks: nowhere near a limit.
+constexpr double kMidCode = 128;
+constexpr double kEmpty = -1000;
+// How often the live log's file is looked for: a slow stream writes a line an hour, and a log
+// whose folder was removed must not take lines nobody will find.
+constexpr std::int64_t kLogCheckNanoseconds = 1'000'000'000;
 
 bool endsWithCsv(const std::string& name) {
     if (name.size() < 4) return false;
@@ -71,7 +85,8 @@ void RollAcquisition::LogToFile_Click() {
         if (answer != MessageResult::Yes) return giveUp();
     }
     if (!m_log.Open(name)) {
-        m_prog.Dlg.MessageBox(kOpenFailedText, MessageButtons::Ok, kOpenFailedTitle, MessageIcon::Critical);
+        m_prog.Dlg.MessageBox(WithReason(kOpenFailedText, m_log.Problem()), MessageButtons::Ok, kOpenFailedTitle,
+                              MessageIcon::Critical);
         return giveUp();
     }
     m_prog.LogFileName = name;
@@ -104,7 +119,7 @@ void RollAcquisition::startLogClock() {
     m_gap.reset();
 }
 
-void RollAcquisition::markGap() {
+void RollAcquisition::markLinkGap() {
     if (!m_log.IsOpen()) return;
     m_gap = LogGap{logSeconds(SampleCounter), m_prog.SystemClock.NowNanoseconds()};
     if (!m_log.AppendGap(m_gap->seconds)) logFailed();
@@ -113,9 +128,19 @@ void RollAcquisition::markGap() {
 void RollAcquisition::logFailed() {
     // A log that silently stops growing would be trusted; say so once and switch logging off.
     const std::string name = m_prog.LogFileName;
+    const std::string text =
+        WithReason("Could not write to the log file " + name + ". Logging has been switched off.", m_log.Problem());
     m_panel.LogToFile.setChecked(false);
-    m_prog.Dlg.MessageBox("Could not write to the log file " + name + ". Logging has been switched off.",
-                          MessageButtons::Ok, kWriteFailedTitle, MessageIcon::Critical);
+    std::cerr << "quarnix: " << text << std::endl;
+    m_prog.Dlg.MessageBox(text, MessageButtons::Ok, kWriteFailedTitle, MessageIcon::Critical);
+}
+
+void RollAcquisition::checkLiveLog() {
+    if (!m_log.IsOpen()) return;
+    const std::int64_t now = m_prog.SystemClock.NowNanoseconds();
+    if (now - m_lastLogCheckNs < kLogCheckNanoseconds) return;
+    m_lastLogCheckNs = now;
+    if (!m_log.StillThere()) logFailed();
 }
 
 // ---- The loop ----
@@ -131,6 +156,11 @@ void RollAcquisition::RunScan_RollMode() {
     SampleCounter = 0;
     m_limits.Fill(RollingOverRange{});
     startLogClock();
+    m_heldBack.clear();
+    m_burstBytes = 0;
+    m_burstReady = 0;
+    // A new run has lost nothing yet.
+    p.StatusBar.setNotice("");
     p.ScanRunning = true;
     noteProgress();
 
@@ -141,20 +171,27 @@ void RollAcquisition::RunScan_RollMode() {
         // re-programming of a changed setting, drop what is still buffered.
         const int read = readSamples();
         m_undrawn += read;
+        checkLiveLog();
         const bool frameDue = m_prog.SystemClock.NowNanoseconds() - m_lastRedrawNs >= kFrameNanoseconds;
         if (m_undrawn > 0 && (read == kSamplesPerRedraw || frameDue)) redraw();
         if (!p.ScanRunning) break;
         p.FrontEnd.UpdateCouplingIndex();
         const InstrumentSettings wanted = p.CurrentSettings();
         const bool restarted = settingsChanged(wanted);
-        if (restarted) reprogram(wanted);
+        if (restarted) {
+            // Checked samples of the old settings are converted with them.
+            takeHeldBack();
+            reprogram(wanted);
+        }
         // A restarted stream may have sent samples already: they are read before any wait.
         if (read == 0 && !restarted && p.ScanRunning) waitForStream();
     }
+    // Each passed the check, and nothing after them said otherwise.
+    if (!m_prog.Link.LinkLost()) takeHeldBack();
     if (m_undrawn > 0) redraw();
 
     if (m_prog.Link.LinkLost()) {
-        markGap();
+        markLinkGap();
         // As Stop would: the controls come back (Run stays off without an instrument).
         p.ScopeAcquisition.StopScan_Click();
     } else {
@@ -226,6 +263,7 @@ void RollAcquisition::reprogram(const InstrumentSettings& wanted) {
     if (!p.ScanRunning) return;
     link.SendCommand(kStartRoll, t.decimation / 256, t.decimation % 256);
     s.decimation = t.decimation;
+    m_check = RollSampleCheck(t.decimation);
     noteProgress();
 }
 
@@ -248,6 +286,7 @@ int RollAcquisition::readSamples() {
         overrun();
         return 0;
     }
+    if (burstStream()) return readBurst(waiting);
     // Taken from the port at once: a Stop in one of the yields below ends the loop after these,
     // which had all arrived before it.
     const std::size_t samples = std::min<std::size_t>(waiting / kBytesPerSample, kSamplesPerRedraw);
@@ -255,13 +294,73 @@ int RollAcquisition::readSamples() {
     const std::vector<std::uint8_t> bytes = port.Read(samples * kBytesPerSample);
     const int read = static_cast<int>(bytes.size() / kBytesPerSample);
     for (int i = 0; i < read; ++i) {
-        const std::uint8_t* sample = bytes.data() + static_cast<std::size_t>(i) * kBytesPerSample;
-        // High byte in converter codes, low byte its fraction.
-        takeSample(sample[0] + sample[1] / 256.0, sample[2] + sample[3] / 256.0);
+        if (!confirm(bytes.data() + static_cast<std::size_t>(i) * kBytesPerSample)) {
+            resynchronise(bytes.size() - static_cast<std::size_t>(i) * kBytesPerSample);
+            return read;
+        }
         noteProgress();
         safeYield();
     }
     return read;
+}
+
+int RollAcquisition::readBurst(std::size_t waiting) {
+    if (m_burstReady == 0) {
+        const std::int64_t now = m_prog.SystemClock.NowNanoseconds();
+        if (waiting != m_burstBytes) {
+            m_burstBytes = waiting;
+            m_burstSinceNs = now;
+        }
+        if (waiting == 0 || now - m_burstSinceNs < kBurstQuietNanoseconds) return 0;
+        m_burstBytes = 0;
+        // A quiet line with a part sample waiting: a byte was lost or one came that was never sent.
+        if (waiting % kBytesPerSample != 0) {
+            m_prog.Port.DiscardInput();
+            resynchronise(waiting);
+            return 0;
+        }
+        m_burstReady = waiting;
+    }
+    // Whole samples: taken at once (a slow stream is not held back), 20 at most a pass.
+    const std::size_t samples = std::min<std::size_t>(m_burstReady / kBytesPerSample, kSamplesPerRedraw);
+    const std::vector<std::uint8_t> bytes = m_prog.Port.Read(samples * kBytesPerSample);
+    m_burstReady -= std::min(m_burstReady, bytes.size());
+    const int read = static_cast<int>(bytes.size() / kBytesPerSample);
+    for (int i = 0; i < read; ++i) {
+        if (!confirm(bytes.data() + static_cast<std::size_t>(i) * kBytesPerSample)) {
+            m_burstReady = 0;
+            resynchronise(bytes.size() - static_cast<std::size_t>(i) * kBytesPerSample);
+            return read;
+        }
+        noteProgress();
+        safeYield();
+    }
+    return read;
+}
+
+bool RollAcquisition::burstStream() const { return streamIntervalSeconds() >= kBurstIntervalSeconds; }
+
+bool RollAcquisition::confirm(const std::uint8_t* sample) {
+    if (!m_check.Plausible(sample)) return false;
+    m_heldBack.push_back({sample[0], sample[1], sample[2], sample[3]});
+    const std::size_t hold = burstStream() ? 0 : kConfirmingSamples;
+    while (m_heldBack.size() > hold) {
+        takeSample(m_heldBack.front());
+        m_heldBack.pop_front();
+    }
+    return true;
+}
+
+void RollAcquisition::takeHeldBack() {
+    while (!m_heldBack.empty()) {
+        takeSample(m_heldBack.front());
+        m_heldBack.pop_front();
+    }
+}
+
+void RollAcquisition::takeSample(const std::array<std::uint8_t, 4>& sample) {
+    // High byte in converter codes, low byte its fraction.
+    takeSample(sample[0] + sample[1] / 256.0, sample[2] + sample[3] / 256.0);
 }
 
 void RollAcquisition::takeSample(double a, double b) {
@@ -286,6 +385,59 @@ void RollAcquisition::takeSample(double a, double b) {
         const LogPoint point = logPoint(taken, trace(R, ch1), trace(R, ch2));
         SampleTaken(point.seconds, point.ch1Volts, point.ch2Volts);
     }
+}
+
+// ---- Line errors ----
+
+void RollAcquisition::resynchronise(std::size_t discardedBytes) {
+    const double lostAt = logSeconds(SampleCounter);
+    std::size_t lostBytes = discardedBytes + m_heldBack.size() * kBytesPerSample;
+    m_heldBack.clear();
+    Clock& clock = m_prog.SystemClock;
+    const std::int64_t stoppedNs = clock.NowNanoseconds();
+    // What came meanwhile goes with the stop's frame, which empties the port first.
+    if (m_prog.Port.IsOpen()) lostBytes += m_prog.Port.BytesWaiting();
+    // Stopped and started again, as a re-programming step does: the next byte begins a sample.
+    lostBytes += stopStream();
+    if (!m_panel.ScanRunning || m_prog.Link.LinkLost()) return;
+    const int decimation = m_sent.decimation.value_or(1);
+    // What came and was dropped, and what the instrument would have sent while it was stopped:
+    // from the stop's frame to the start's, which reach it equally late.
+    const double stoppedSamples =
+        static_cast<double>(clock.NowNanoseconds() - stoppedNs) * 1e-9 / streamIntervalSeconds();
+    m_prog.Link.SendCommand(kStartRoll, decimation / 256, decimation % 256);
+    noteProgress();
+    const auto lost =
+        static_cast<std::int64_t>(std::llround(static_cast<double>(lostBytes) / kBytesPerSample + stoppedSamples));
+    markGap(std::max<std::int64_t>(lost, 1), lostAt);
+}
+
+void RollAcquisition::markGap(std::int64_t lost, double seconds) {
+    // The plot shows the gap empty (at most a window of it) ...
+    const std::int64_t shown = std::min<std::int64_t>(lost, m_rollLength);
+    for (std::int64_t i = 0; i < shown; ++i) {
+        OneBasedTable<double>& trace = m_prog.TraceData;
+        for (int column : {TraceColumn::Ch1Y, TraceColumn::Ch2Y}) {
+            for (int r = 2; r <= m_rollLength; ++r) trace(r - 1, column) = trace(r, column);
+            trace(m_rollLength, column) = kEmpty;
+            trace(m_rollLength + 1, column) = kEmpty;
+        }
+        for (int ch = 1; ch <= 2; ++ch) m_prog.ChannelOverRange[ch] = m_limits[ch].Take(kMidCode, m_rollLength);
+    }
+    ++m_undrawn;
+    // ... the log by its times, which jump over the samples lost ...
+    m_logBaseSeconds += static_cast<double>(lost) * m_logSecondsPerSample;
+    // ... and the user by the count.
+    const std::string text = GapText(lost, seconds);
+    std::cerr << "quarnix: " << text << std::endl;
+    m_panel.StatusBar.setNotice(text);
+}
+
+std::string RollAcquisition::GapText(std::int64_t lost, double seconds) {
+    char buffer[40];
+    const std::to_chars_result at = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
+    const std::string time = at.ec == std::errc{} ? std::string(buffer, at.ptr) : "0";
+    return std::to_string(lost) + " samples lost at t = " + time + " s (line errors)";
 }
 
 void RollAcquisition::overrun() {
@@ -325,6 +477,11 @@ void RollAcquisition::waitForStream() {
         // The loop yields after each sample it takes; with none there the window is served here.
         if (port.IsOpen() && port.BytesWaiting() >= kBytesPerSample) return noteProgress();
         safeYield();
+    } else if (m_burstBytes > 0) {
+        // A burst has come: it is taken once the line has been quiet for a while.
+        const std::int64_t untilQuiet = m_burstSinceNs + kBurstQuietNanoseconds - m_prog.SystemClock.NowNanoseconds();
+        safeWait(
+            static_cast<int>(std::clamp<std::int64_t>((untilQuiet + 999'999) / 1'000'000, 1, kWaitSliceMilliseconds)));
     } else {
         safeWait(kWaitSliceMilliseconds);
     }
@@ -346,7 +503,7 @@ void RollAcquisition::waitForStream() {
     if (arrived) noteProgress();
 }
 
-void RollAcquisition::stopStream() {
+std::size_t RollAcquisition::stopStream() {
     SerialPort& port = m_prog.Port;
     m_prog.Link.SendCommand(kStop);
     Clock& clock = m_prog.SystemClock;
@@ -363,7 +520,12 @@ void RollAcquisition::stopStream() {
             quietSince = clock.NowNanoseconds();
         }
     }
-    if (port.IsOpen()) port.DiscardInput();
+    m_burstReady = 0;
+    m_burstBytes = 0;
+    if (!port.IsOpen()) return 0;
+    const std::size_t dropped = port.BytesWaiting();
+    port.DiscardInput();
+    return dropped;
 }
 
 void RollAcquisition::safeYield() {

@@ -1,6 +1,7 @@
 #include "acquisition/scope_acquisition.h"
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 
 #include "link/command_codes.h"
@@ -27,6 +28,10 @@ constexpr double kLongestSamplingWaitSeconds = 0.05;
 constexpr double kReplyWithinSamplingSeconds = 0.004;
 // The sampling time is slept in equal slices of at most this, the event queue served between.
 constexpr std::int64_t kLongestSamplingSliceNanoseconds = 20'000'000;
+// A block's bytes stopped coming part way this long ago: some were lost on the line.
+constexpr std::int64_t kCutShortNanoseconds = 100'000'000;
+// Records dropped for line errors are reported at most this often.
+constexpr std::int64_t kCorruptReportNanoseconds = 1'000'000'000;
 // Read before a record's first block: the poll's reply byte and the trigger position word.
 constexpr std::size_t kPollReplyBytes = 1;
 constexpr std::size_t kPositionWordBytes = 2;
@@ -170,6 +175,7 @@ void ScopeAcquisition::RunScan_ScopeMode() {
     m_stopPending = false;
     runLoop();
     m_loopActive = false;
+    if (m_corruptUnreported) reportCorruptRecords();
     if (m_stopPending) {
         m_stopPending = false;
         m_prog.Link.SendCommand(kStop);
@@ -185,6 +191,9 @@ void ScopeAcquisition::runLoop() {
     m_panel.ScanRunning = true;
     RedrawPending = true;
     setAcquisitionCount(0);
+    m_corruptRecords = 0;
+    m_corruptUnreported = false;
+    m_panel.StatusBar.setNotice("");
 
     while (m_panel.ScanRunning) {
         const int n = RecordsAveraged(m_panel.AcqAvg.ListIndex());
@@ -198,6 +207,10 @@ void ScopeAcquisition::runLoop() {
         m_loop.triggerPosition = static_cast<int>(RoundHalfEven(m_prog.Link.ReadWord() / 2.0));
         // A record cut short by Stop or a lost link is dropped; the traces on screen stay.
         if (!ReadRecord()) return leaveRun();
+        if (m_loop.recordCorrupt) {
+            dropCorruptRecord();
+            continue;
+        }
         if (spectrumOn()) {
             processSpectrumRecord();
         } else {
@@ -255,7 +268,11 @@ bool ScopeAcquisition::pollPass() {
         m_prog.Events.PaintPending();
     }
     const std::size_t blockBytes = 2 * static_cast<std::size_t>(m_prog.BlockLength);
-    return m_prog.Link.ReadReplyAhead(kPositionWordBytes + blockBytes) >= 1;
+    const int reply = m_prog.Link.ReadReplyAhead(kPositionWordBytes + blockBytes);
+    // 0: not ready yet, 1: a record follows. Anything else is a line error, not a record.
+    if (reply == 0 || reply == 1 || !m_panel.ScanRunning || !m_prog.Port.IsOpen()) return reply == 1;
+    dropCorruptRecord();
+    return false;
 }
 
 double ScopeAcquisition::samplingSeconds() const {
@@ -357,24 +374,51 @@ void ScopeAcquisition::applyDisplayModeControls(bool enteringXY) {
 
 bool ScopeAcquisition::ReadRecord() {
     CommandLink& link = m_prog.Link;
+    SerialPort& port = m_prog.Port;
+    Clock& clock = m_prog.SystemClock;
     const int blockLength = m_prog.BlockLength;
     const int blockBytes = 2 * blockLength;
     const bool spectrum = spectrumOn();
     OverRange limits[3];
-    const auto stopped = [this] { return !m_panel.ScanRunning; };
+    m_loop.recordCorrupt = false;
+    // A block whose bytes stopped coming part way has lost some on the line: the rest would only
+    // come from the next request, which waits for this block. Given up on after a quiet spell
+    // well beyond the bridge's latency timer, instead of being taken for a lost link.
+    std::size_t seen = 0;
+    std::int64_t seenSinceNs = clock.NowNanoseconds();
+    bool cutShort = false;
+    const auto stopped = [&] {
+        if (!m_panel.ScanRunning) return true;
+        const std::size_t waiting = port.BytesBuffered();
+        const std::int64_t now = clock.NowNanoseconds();
+        if (waiting != seen) {
+            seen = waiting;
+            seenSinceNs = now;
+        } else if (waiting > 0 && now - seenSinceNs >= kCutShortNanoseconds) {
+            cutShort = true;
+        }
+        return cutShort;
+    };
     for (int i = 0; i < kBlocks; ++i) {
         // The first block goes on the poll's reply; each later one comes after the reply byte to
         // its request.
         if (i == 0) {
             link.WaitForReply(kPollReplyBytes + kPositionWordBytes + static_cast<std::size_t>(blockBytes),
                               kPollReplyBytes + kPositionWordBytes, stopped);
-        } else {
-            link.ReadReplyWithBlock(static_cast<std::size_t>(blockBytes), stopped);
+        } else if (link.ReadReplyWithBlock(static_cast<std::size_t>(blockBytes), stopped) != kNextBlock + i - 1) {
+            m_loop.recordCorrupt = true;
         }
+        seen = 0;
+        seenSinceNs = clock.NowNanoseconds();
+        // Bytes beyond the block at once are bytes the instrument never sent.
         const std::vector<std::uint8_t> block = link.ReadString(blockBytes, stopped);
         if (!m_panel.ScanRunning) return false;
+        if (cutShort || link.LastReadHadSurplus()) m_loop.recordCorrupt = true;
+        if (m_loop.recordCorrupt) return !link.LinkLost();
         // The instrument sends the next block while this one is decoded.
         if (i < kBlocks - 1) link.SendCommand(kNextBlock + i, blockLength, 0, 0, 0, false);
+        seen = 0;
+        seenSinceNs = clock.NowNanoseconds();
         if (spectrum) {
             for (int m = 1; m <= blockBytes; ++m) {
                 m_panel.Spectrum.FFTRecord[i * blockBytes + m] = block[m - 1];
@@ -393,6 +437,30 @@ bool ScopeAcquisition::ReadRecord() {
     for (int ch = 1; ch <= 2; ++ch)
         if (!spectrum || ch == m_loop.spectrumChannel) m_prog.ChannelOverRange[ch] = limits[ch];
     return m_panel.ScanRunning;
+}
+
+void ScopeAcquisition::dropCorruptRecord() {
+    m_loop.recordCorrupt = false;
+    m_loop.armPending = true;
+    // Whatever the instrument still sends of it is waited for and thrown away.
+    m_prog.Link.StopInstrument();
+    ++m_corruptRecords;
+    m_corruptUnreported = true;
+    const std::int64_t now = m_prog.SystemClock.NowNanoseconds();
+    if (m_corruptReportedNs != 0 && now - m_corruptReportedNs < kCorruptReportNanoseconds) return;
+    reportCorruptRecords();
+}
+
+void ScopeAcquisition::reportCorruptRecords() {
+    m_corruptReportedNs = m_prog.SystemClock.NowNanoseconds();
+    m_corruptUnreported = false;
+    const std::string text = DroppedRecordsText(m_corruptRecords);
+    std::cerr << "quarnix: " << text << std::endl;
+    m_panel.StatusBar.setNotice(text);
+}
+
+std::string ScopeAcquisition::DroppedRecordsText(std::int64_t dropped) {
+    return std::to_string(dropped) + (dropped == 1 ? " record" : " records") + " dropped (line errors)";
 }
 
 void ScopeAcquisition::ScaleRecord() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "acquisition/settings_sender.h"
@@ -57,6 +58,9 @@ public:
     bool RedrawPending = false;
     // Records completed since the last frame-rate tick.
     int FrameCount = 0;
+    // "N records dropped (line errors)": the status bar's notice for the records of a run
+    // that did not come as the exchange expects.
+    static std::string DroppedRecordsText(std::int64_t dropped);
 
 private:
     struct LoopState {
@@ -69,6 +73,9 @@ private:
         int spectrumChannel = 0;
         int triggerPosition = 0;
         int recordsAveraged = 0;
+        // The record being read did not come as the exchange expects (a reply byte, a block cut
+        // short or with bytes too many): it is dropped, never drawn or measured.
+        bool recordCorrupt = false;
     };
 
     // One poll pass; true when the instrument reports a finished record.
@@ -91,6 +98,10 @@ private:
     void processSpectrumRecord();
     void averageRecord();
     void finishRecord();
+    // A record spoilt by line errors: the instrument is stopped and emptied, the record counted
+    // and reported (once a second at most), the next one armed.
+    void dropCorruptRecord();
+    void reportCorruptRecords();
     void leaveRun();
     bool spectrumOn() const;
     int osctune() const;
@@ -104,6 +115,10 @@ private:
     bool m_atSafePoint = false;
     // Stop was pressed inside an exchange; its command 6 goes out when the loop has left.
     bool m_stopPending = false;
+    // Records dropped for line errors in this run, and when that was last reported.
+    std::int64_t m_corruptRecords = 0;
+    std::int64_t m_corruptReportedNs = 0;
+    bool m_corruptUnreported = false;
 };
 
 }  // namespace quarnix

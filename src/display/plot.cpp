@@ -18,6 +18,7 @@ constexpr double kDotRadius = 25;
 constexpr int kSpectrumBins = 512;
 constexpr int kSpectrumColumns = 25;
 constexpr int kRows = 20;
+constexpr double kEmpty = -1000;
 
 }  // namespace
 
@@ -123,6 +124,7 @@ void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, in
     const bool xy = !spectrum && m_panel.ModeXY.Checked();
     const int x_col = TraceColumn::XOf(i_col);
     m_points.clear();
+    m_runEnds.clear();
     int firstDot = 0;  // index into m_points of the first point drawn as a dot
     if (spectrum) {
         for (int i = 1; i <= kSpectrumBins; ++i)
@@ -134,19 +136,47 @@ void Plot::PlotTrace(int i_col, Color i_color, int RecordLength, int LengthX, in
     } else {
         const int start = m_panel.HorPos.Value();
         const int last = std::min(m_prog.ViewPoints + 1, trace.Rows() - start);
-        for (int i = 1; i <= last; ++i)
-            m_points.push_back({trace(i, x_col) * DrawScaleX, LengthY - trace(start + i, i_col) * DrawScaleY});
+        bool inGap = false;
+        for (int i = 1; i <= last; ++i) {
+            const double y = trace(start + i, i_col);
+            // No line is drawn into or across empty samples: a gap stays empty.
+            if (y == kEmpty) {
+                if (!inGap && !m_points.empty()) m_runEnds.push_back(m_points.size());
+                inGap = true;
+                continue;
+            }
+            if (inGap && !m_points.empty()) m_runEnds.push_back(m_points.size());
+            inGap = false;
+            m_points.push_back({trace(i, x_col) * DrawScaleX, LengthY - y * DrawScaleY});
+        }
     }
     if (m_points.empty()) return;
     if (m_panel.DisplayVectors.Checked()) {
         surface->SetPen(LineWidth, PenStyle::Solid);
-        surface->Point(m_points.front().x, m_points.front().y, i_color);
-        surface->Polyline(m_points, i_color);
+        drawRuns(*surface, i_color);
     }
     if (m_panel.DisplayDots.Checked()) {
         surface->SetPen(1, PenStyle::Solid);
         m_dots.assign(m_points.begin() + firstDot, m_points.end());
         surface->Dots(m_dots, kDotRadius, i_color);
+    }
+}
+
+void Plot::drawRuns(Surface& surface, Color color) {
+    if (m_runEnds.empty()) {
+        surface.Point(m_points.front().x, m_points.front().y, color);
+        surface.Polyline(m_points, color);
+        return;
+    }
+    m_runEnds.push_back(m_points.size());
+    std::size_t begin = 0;
+    for (std::size_t end : m_runEnds) {
+        if (end <= begin) continue;
+        m_run.assign(m_points.begin() + static_cast<std::ptrdiff_t>(begin),
+                     m_points.begin() + static_cast<std::ptrdiff_t>(end));
+        surface.Point(m_run.front().x, m_run.front().y, color);
+        if (m_run.size() > 1) surface.Polyline(m_run, color);
+        begin = end;
     }
 }
 

@@ -38,6 +38,7 @@ private:
     void moveCursorLines(int LengthY, double DrawScaleX, double DrawScaleY);
     void drawTraces(int RecordLength, int LengthX, int LengthY, double DrawScaleX, double DrawScaleY, int LineWidth);
     void drawLevelMarkers(Surface& surface, int LengthX, int LengthY);
+    void drawRuns(Surface& surface, Color color);
     void drawMarker(Surface& surface, double y, Color color, int LengthX, int LengthY);
     void drawAnnotations(Surface& surface, int LengthX, int LengthY);
 
@@ -46,6 +47,9 @@ private:
     // Reused by every trace so that a redraw allocates nothing once warmed up.
     std::vector<PointF> m_points;
     std::vector<PointF> m_dots;
+    // Where the trace's runs of samples begin and end, between empty samples (a roll-mode gap).
+    std::vector<std::size_t> m_runEnds;
+    std::vector<PointF> m_run;
     Graticule m_graticule;
     Graticule m_figureGraticule;
     // Where draw() is drawing now.

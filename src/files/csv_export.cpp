@@ -5,6 +5,7 @@
 
 #include "display/panel_scales.h"
 #include "files/file_access.h"
+#include "files/file_reason.h"
 #include "program.h"
 #include "util/trace_columns.h"
 
@@ -79,9 +80,9 @@ void CsvExport::menuExportData_Click() {
     if (FileExists(name) && m_prog.Dlg.MessageBox("File " + name + " already exists! Overwrite?", MessageButtons::YesNo,
                                                   "Warning", MessageIcon::Warning) != MessageResult::Yes)
         return;
-    if (!ReplaceFileContents(name, ExportText()))
-        m_prog.Dlg.MessageBox("Make sure the file is not already open in another program.", MessageButtons::Ok,
-                              "Could not open file!", MessageIcon::Critical);
+    if (std::string reason; !ReplaceFileContents(name, ExportText(), &reason))
+        m_prog.Dlg.MessageBox(WithReason("Make sure the file is not already open in another program.", reason),
+                              MessageButtons::Ok, "Could not open file!", MessageIcon::Critical);
 }
 
 }  // namespace quarnix

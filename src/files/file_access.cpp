@@ -12,6 +12,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "files/file_reason.h"
+
 namespace quarnix {
 
 namespace fs = std::filesystem;
@@ -53,11 +55,17 @@ fs::path resolvedTarget(const fs::path& path) {
 
 // Only a regular file may be replaced, or a name with nothing behind it yet. A rename over a
 // device node, a FIFO or a socket would swap the node for a plain file and report success.
-bool replaceable(const fs::path& target) {
+// The refusal's reason goes to `why`.
+bool replaceable(const fs::path& target, std::string& why) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
-    if (ec) return status.type() == fs::file_type::not_found;
-    return status.type() == fs::file_type::regular || status.type() == fs::file_type::not_found;
+    if (ec && status.type() != fs::file_type::not_found) {
+        why = ReasonForError(ec.value(), target.string());
+        return false;
+    }
+    if (status.type() == fs::file_type::regular || status.type() == fs::file_type::not_found) return true;
+    why = ReasonForKind(status.type());
+    return false;
 }
 
 bool writeAll(int fd, const std::string& contents) {
@@ -65,6 +73,8 @@ bool writeAll(int fd, const std::string& contents) {
     while (done < contents.size()) {
         const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        // A write that takes nothing has found the disk full.
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
@@ -73,15 +83,19 @@ bool writeAll(int fd, const std::string& contents) {
 
 // The data reaches the disk before the rename makes it the file's contents, so that a power cut
 // leaves the old file or the new one, never an empty one. created tells whether the file came
-// into being (and so must be removed on failure).
-bool writeNewFile(const fs::path& path, const std::string& contents, bool& created) {
+// into being (and so must be removed on failure); `error` the errno of the step that failed.
+bool writeNewFile(const fs::path& path, const std::string& contents, bool& created, int& error) {
     // O_EXCL: fails rather than reuse a file that happens to carry the temporary name.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     created = fd >= 0;
+    error = errno;
     if (fd < 0) return false;
     const bool written = writeAll(fd, contents);
+    error = errno;
     const bool synced = written && ::fsync(fd) == 0;
+    if (written && !synced) error = errno;
     const bool closed = ::close(fd) == 0;
+    if (written && synced && !closed) error = errno;
     return written && synced && closed;
 }
 
@@ -93,12 +107,14 @@ void syncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-}  // namespace
-
-bool ReplaceFileContents(const std::string& path, const std::string& contents) {
+bool replaceFileContents(const std::string& path, const std::string& contents, std::string& why) {
     static std::atomic<unsigned> counter{0};
     const fs::path target = resolvedTarget(fs::path(path));
-    if (target.empty() || !replaceable(target)) return false;
+    if (target.empty()) {
+        why = "the name is empty";
+        return false;
+    }
+    if (!replaceable(target, why)) return false;
     std::error_code ec;
     fs::path temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -107,19 +123,22 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents) {
         if (!fs::exists(fs::symlink_status(temp, ec))) break;
     }
     bool created = false;
-    if (!writeNewFile(temp, contents, created)) {
+    int error = 0;
+    if (!writeNewFile(temp, contents, created, error)) {
+        why = ReasonForError(error, temp.string());
         if (created) fs::remove(temp, ec);
         return false;
     }
     const fs::file_status old = fs::status(target, ec);
     if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
     // Checked again just before the rename: the name may have been taken meanwhile.
-    if (!replaceable(target)) {
+    if (!replaceable(target, why)) {
         fs::remove(temp, ec);
         return false;
     }
     fs::rename(temp, target, ec);
     if (ec) {
+        why = ReasonForError(ec.value(), target.string());
         std::error_code ignored;
         fs::remove(temp, ignored);
         return false;
@@ -128,13 +147,33 @@ bool ReplaceFileContents(const std::string& path, const std::string& contents) {
     return true;
 }
 
-std::optional<std::string> ReadFileText(const std::string& path, std::size_t maxBytes) {
+}  // namespace
+
+bool ReplaceFileContents(const std::string& path, const std::string& contents, std::string* reason) {
+    std::string why;
+    const bool replaced = replaceFileContents(path, contents, why);
+    if (reason) *reason = replaced ? "" : why;
+    return replaced;
+}
+
+std::optional<std::string> ReadFileText(const std::string& path, std::size_t maxBytes, std::string* reason) {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (reason) *reason = why;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) return fail(ReasonForError(ec.value(), path));
+    // A FIFO would block the read for ever, a device might never end.
+    if (status.type() != fs::file_type::regular) return fail(ReasonForKind(status.type()));
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return fail(ReasonForError(errno != 0 ? errno : EACCES, path));
     std::string text(maxBytes, '\0');
     in.read(text.data(), static_cast<std::streamsize>(maxBytes));
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) return fail(ReasonForError(errno != 0 ? errno : EIO, path));
     text.resize(static_cast<std::size_t>(in.gcount()));
+    if (reason) reason->clear();
     return text;
 }
 

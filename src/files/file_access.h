@@ -20,10 +20,12 @@ std::string WithExtension(const std::string& name, const std::string& extension)
 // the target, so that a failed write or a power cut leaves an existing file as it was. An
 // existing target keeps its permissions. Only a regular file (or a link to one, or a name not yet
 // taken) is replaced: a folder, device, FIFO or socket is refused and left alone. False on any
-// error (nothing is left behind then).
-bool ReplaceFileContents(const std::string& path, const std::string& contents);
+// error (nothing is left behind then), with the reason in plain words (file_reason.h) in `reason`
+// when one is given.
+bool ReplaceFileContents(const std::string& path, const std::string& contents, std::string* reason = nullptr);
 
-// The file's first maxBytes bytes; nothing when it cannot be opened or read.
-std::optional<std::string> ReadFileText(const std::string& path, std::size_t maxBytes);
+// The file's first maxBytes bytes; nothing when it cannot be opened or read, with the reason in
+// `reason` when one is given.
+std::optional<std::string> ReadFileText(const std::string& path, std::size_t maxBytes, std::string* reason = nullptr);
 
 }  // namespace quarnix

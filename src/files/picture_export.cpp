@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "files/file_access.h"
+#include "files/file_reason.h"
 #include "files/picture_figure.h"
 #include "program.h"
 
@@ -105,9 +106,10 @@ void PictureExport::menuExportPicture_Click() {
     const int sizes = static_cast<int>(std::size(kFigureWidths));
     const int width = kFigureWidths[std::clamp(choice->filterIndex, 1, sizes) - 1];
     const std::optional<std::string> png = figurePng(width);
-    if (!png || !ReplaceFileContents(name, *png))
-        m_prog.Dlg.MessageBox("Picture " + name + " could not be saved!", MessageButtons::Ok, "Cannot save picture",
-                              MessageIcon::Critical);
+    std::string reason;
+    if (!png || !ReplaceFileContents(name, *png, &reason))
+        m_prog.Dlg.MessageBox(WithReason("Picture " + name + " could not be saved!", reason), MessageButtons::Ok,
+                              "Cannot save picture", MessageIcon::Critical);
 }
 
 }  // namespace quarnix

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "files/file_access.h"
+#include "files/file_reason.h"
 #include "files/setup_items.h"
 #include "program.h"
 
@@ -249,9 +250,9 @@ void SetupFile::MenuSaveSetup_Click() {
                                                   "Warning", MessageIcon::Warning) != MessageResult::Yes)
         return;
     stopAcquisition();
-    if (!ReplaceFileContents(name, SetupText()))
-        m_prog.Dlg.MessageBox("Setup " + name + " could not be saved!", MessageButtons::Ok, "Cannot save setup file",
-                              MessageIcon::Critical);
+    if (std::string reason; !ReplaceFileContents(name, SetupText(), &reason))
+        m_prog.Dlg.MessageBox(WithReason("Setup " + name + " could not be saved!", reason), MessageButtons::Ok,
+                              "Cannot save setup file", MessageIcon::Critical);
 }
 
 void SetupFile::MenuLoadSetup_Click() {

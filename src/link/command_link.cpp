@@ -244,6 +244,7 @@ std::vector<std::uint8_t> CommandLink::ReadString(int DataLength, const std::fun
     // behind it in the port the driver is left alone, which saves a system call a block: the
     // next frame empties it anyway (writeFrame).
     const bool whole = data.size() == n;
+    m_lastReadHadSurplus = whole && port.IsOpen() && port.BytesBuffered() > 0;
     if (port.IsOpen() && (!whole || port.BytesBuffered() > 0)) port.DiscardInput();
     if (!whole) data.assign(n, 0);
     return data;

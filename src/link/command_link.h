@@ -91,6 +91,8 @@ public:
     // DataLength bytes, or DataLength zero bytes when `stopped` returned true first (the scan was
     // stopped) or the link was lost. Empties the receive buffer afterwards.
     std::vector<std::uint8_t> ReadString(int DataLength, const std::function<bool()>& stopped = {});
+    // Whether the last ReadString found bytes beyond the ones it was to read (dropped with them).
+    bool LastReadHadSurplus() const { return m_lastReadHadSurplus; }
     // Big-endian 16-bit word; 0 on a lost link.
     int ReadWord();
     // 0 on a lost link.
@@ -143,6 +145,7 @@ private:
     int m_exchangeDepth = 0;
     std::optional<std::int64_t> m_lastFrameNs;
     ReplyTail m_replyTail;
+    bool m_lastReadHadSurplus = false;
     // Frames written so far; a wait that sees it move was overtaken by a nested exchange.
     std::uint64_t m_framesWritten = 0;
 };

@@ -28,6 +28,10 @@ TEST(ControlCommand, LinesOfTheControlChannel) {
         {"set ch1", Kind::Invalid, "", ""},
         {"set ch1 dc:1 dc:2", Kind::Invalid, "", ""},
         {"pull", Kind::Invalid, "", ""},
+        {"line 1 1", Kind::Line, "", ""},
+        {"line 1", Kind::Invalid, "", ""},
+        {"line 1 1001", Kind::Invalid, "", ""},
+        {"line -1 0", Kind::Invalid, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -37,6 +41,9 @@ TEST(ControlCommand, LinesOfTheControlChannel) {
         EXPECT_EQ(command.value, c.value);
         EXPECT_EQ(command.error.empty(), c.kind != Kind::Invalid);
     }
+    const ControlCommand noisy = parseControlLine("line 3 2");
+    EXPECT_EQ(noisy.garbagePerMille, 3);
+    EXPECT_EQ(noisy.dropPerMille, 2);
 }
 
 TEST(ControlCommand, SetTakesTheCommandLineGrammar) {

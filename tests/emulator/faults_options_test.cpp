@@ -50,6 +50,25 @@ TEST(Faults, GarbageAddsAndDropLosesBytesAtTheAskedRate) {
     EXPECT_TRUE(lossy.send({4}).empty());
 }
 
+TEST(Faults, AnInjectedFaultHitsTheChosenByteAndTheLineCanTurnNoisyWhileRunning) {
+    ModelClient client(withFaults({}));
+    const Bytes version = client.send({5});
+    ASSERT_EQ(version.size(), 2u);
+    // The second byte of the next reply is lost and two others take its place.
+    client.instrument().injectAfterMoreBytes(1, 1, {0xAA, 0xBB});
+    EXPECT_EQ(client.send({5}), (Bytes{version[0], 0xAA, 0xBB}));
+    // Two lost in a row, across replies.
+    client.instrument().injectAfterMoreBytes(1, 2, {});
+    EXPECT_EQ(client.send({5}), (Bytes{version[0]}));
+    EXPECT_TRUE(client.send({1}).empty());
+    EXPECT_EQ(client.send({5}), version);
+
+    client.instrument().setOutputPerMille(0, 1000);
+    EXPECT_TRUE(client.send({5}).empty());
+    client.instrument().setOutputPerMille(0, 0);
+    EXPECT_EQ(client.send({5}), version);
+}
+
 TEST(Faults, AFlakyCableLosesHostBytesOnTheirWayIn) {
     emulator::FaultConfig flaky;
     flaky.hostDropPerMille = 100;

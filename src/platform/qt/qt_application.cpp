@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <cassert>
+#include <cstring>
+#include <iostream>
 
 #include "calibration/calibration_store.h"
 #include "link/quarnix_startup.h"
@@ -17,6 +19,7 @@
 #include "platform/qt/qt_picture_encoder.h"
 #include "platform/qt/qt_serial_port.h"
 #include "platform/qt/qt_settings.h"
+#include "platform/qt/stop_signals.h"
 #include "platform/qt/window_position.h"
 #include "program.h"
 
@@ -45,10 +48,28 @@ QtApplication::QtApplication(const Overrides& overrides)
     // Views before start-up, so that the splash window appears when start-up shows it.
     for (ui::Form* form : m_prog->Forms()) m_views.push_back(std::make_unique<FormView>(*form));
     watchMainWindow();
+    m_stopSignals = std::make_unique<StopSignals>([this](int signal) { stopOnSignal(signal); });
 }
 
 // The views go first: they observe the forms of the program.
-QtApplication::~QtApplication() { m_views.clear(); }
+QtApplication::~QtApplication() {
+    m_stopSignals.reset();
+    m_views.clear();
+}
+
+void QtApplication::stopOnSignal(int signal) {
+    if (m_finished) return;
+    std::cerr << "quarnix: " << strsignal(signal) << ": closing" << std::endl;
+    if (m_mainWindowShown) {
+        // As File > Exit: the run stops, the live log is closed, the port too, the window's place is kept.
+        m_prog->MainPanel.MenuExit_Click();
+        return;
+    }
+    // Still starting: only the port is open.
+    m_finished = true;
+    m_prog->Port.Close();
+    QCoreApplication::exit(0);
+}
 
 FormView& QtApplication::view(const ui::Form& form) const {
     for (const auto& view : m_views)

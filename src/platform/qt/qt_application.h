@@ -18,12 +18,14 @@ class QtPictureEncoder;
 class LibzipArchiveWriter;
 class QtSerialPort;
 class QtSettings;
+class StopSignals;
 namespace ui {
 class Form;
 }
 
 // The program on the Qt adapters: the platform ports, the Program on them and one FormView per
-// window, so every window the program shows appears on screen. Start runs the start-up sequence up
+// window, so every window the program shows appears on screen. SIGTERM, SIGINT and SIGHUP end it as
+// File > Exit does. Start runs the start-up sequence up
 // to the shown main window; the program is over once the main window has gone again. A running
 // QApplication is needed. The quarnix program is this class and an event loop.
 class QtApplication {
@@ -57,6 +59,7 @@ public:
 
 private:
     void watchMainWindow();
+    void stopOnSignal(int signal);
 
     std::unique_ptr<QtSerialPort> m_qtPort;
     std::unique_ptr<QtDeviceFinder> m_devices;
@@ -69,6 +72,7 @@ private:
     SettingsStore* m_settings = nullptr;
     std::unique_ptr<Program> m_prog;
     std::vector<std::unique_ptr<FormView>> m_views;
+    std::unique_ptr<StopSignals> m_stopSignals;
     bool m_mainWindowShown = false;
     bool m_finished = false;
     bool m_inEventLoop = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSettings>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +21,13 @@ public:
 
     std::optional<std::string> Get(const std::string& section, const std::string& key) override;
     void Set(const std::string& section, const std::string& key, const std::string& value) override;
+    // The file was not a regular file (a FIFO, a folder, a device) and is left alone: the values
+    // live in memory for this session only.
+    bool Ignored() const { return !m_settings; }
 
 private:
     std::unique_ptr<QSettings> m_settings;
+    std::map<std::string, std::string> m_memory;
 };
 
 }  // namespace quarnix

@@ -383,19 +383,26 @@ QWidget* WidgetFactory::createStatusBar(ui::StatusBar& bar) {
     text->setObjectName(QStringLiteral("SimpleText"));
     text->setTextFormat(Qt::PlainText);
     widget->addWidget(text, 1);
+    auto* notice = new QLabel(widget);
+    notice->setObjectName(QStringLiteral("Notice"));
+    notice->setTextFormat(Qt::PlainText);
+    widget->addPermanentWidget(notice);
     auto* permanent = new QLabel(widget);
     permanent->setObjectName(QStringLiteral("PermanentText"));
     permanent->setTextFormat(Qt::PlainText);
     permanent->setVisible(false);
     widget->addPermanentWidget(permanent);
-    bind(bar, widget, false, [widget, text, permanent, &bar](ui::Property property) {
+    bind(bar, widget, false, [widget, text, notice, permanent, &bar](ui::Property property) {
         if (property == ui::Property::Value) {
             permanent->setText(toQString(bar.PermanentText()));
             permanent->setVisible(!bar.PermanentText().empty());
         }
         if (property != ui::Property::Caption) return;
         text->setText(toQString(bar.SimpleText()));
-        widget->setAccessibleName(toQString(bar.SimpleText()));
+        notice->setText(toQString(bar.Notice()));
+        notice->setAccessibleName(toQString(bar.Notice()));
+        const std::string both = bar.Notice().empty() ? bar.SimpleText() : bar.SimpleText() + "  " + bar.Notice();
+        widget->setAccessibleName(toQString(both));
     });
     return widget;
 }

@@ -6,8 +6,9 @@
 
 namespace quarnix::ui {
 
-// The window's bottom status line: one text that changes (the cursor read-out, notices), and at its
-// right end a standing one for states that last (a wire recording running).
+// The window's bottom status line: one text (the cursor read-out, a connection notice); beside it a
+// notice that the text's frequent updates must not hide (samples or records lost); and at its right
+// end a standing text for states that last (a wire recording running).
 class StatusBar : public Control {
 public:
     StatusBar(Container* parent, std::string name) : Control(parent, ControlKind::StatusBar, std::move(name)) {}
@@ -16,6 +17,13 @@ public:
     void setSimpleText(const std::string& text) {
         if (text == m_text) return;
         m_text = text;
+        notify(Property::Caption);
+    }
+
+    const std::string& Notice() const { return m_notice; }
+    void setNotice(const std::string& text) {
+        if (text == m_notice) return;
+        m_notice = text;
         notify(Property::Caption);
     }
 
@@ -28,6 +36,7 @@ public:
 
 private:
     std::string m_text;
+    std::string m_notice;
     std::string m_permanent;
 };
 

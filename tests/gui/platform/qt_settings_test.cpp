@@ -1,8 +1,14 @@
 #include "platform/qt/qt_settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "support/qt/qt_test_app.h"
 
@@ -35,6 +41,35 @@ TEST(QtSettings, EmptyTextIsAValueNotAnAbsence) {
     QtSettings settings(dir.filePath("quarnix.ini").toStdString());
     settings.Set("ComPort", "PortNo", "");
     EXPECT_EQ(settings.Get("ComPort", "PortNo"), "");
+}
+
+TEST(QtSettings, AFileThatIsNotARegularFileIsLeftAloneAndTheValuesLiveInMemory) {
+    test::QtTestApp();
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("fifo.ini").toStdString();
+    const std::string folder = dir.filePath("folder.ini").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo, folder}) {
+        SCOPED_TRACE(path);
+        // Bounded: a store that opened the FIFO would wait for a writer for ever.
+        auto used = std::async(std::launch::async, [path] {
+            QtSettings settings(path);
+            const bool startedEmpty = !settings.Get("ComPort", "PortNo");
+            settings.Set("ComPort", "PortNo", "4");
+            return startedEmpty && settings.Ignored() && settings.Get("ComPort", "PortNo") == "4";
+        });
+        if (used.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // A writer that comes and goes lets the blocked open return, so the test ends.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << "the store waited in the FIFO's open";
+        }
+        EXPECT_TRUE(used.get());
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "still the FIFO";
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 }  // namespace

@@ -316,7 +316,8 @@ TEST_F(RollRunTest, ALogThatCannotBeWrittenAnyMoreIsReportedOnceAndKeepsWhatWasW
     rlimit small = old;
     small.rlim_cur = 400;
     setrlimit(RLIMIT_FSIZE, &small);
-    rig().dialogs.ExpectMessage("Could not write to the log file " + path.string() + ". Logging has been switched off.",
+    rig().dialogs.ExpectMessage("Could not write to the log file " + path.string() +
+                                    ". Logging has been switched off.\nReason: the file is too large.",
                                 MessageResult::Ok, "Could not write file!");
     runFor(100);
     setrlimit(RLIMIT_FSIZE, &old);

@@ -126,11 +126,18 @@ TEST_F(LogToFileTest, AnExistingFileIsOverwrittenOnlyAfterYes) {
     EXPECT_TRUE(rig.dialogs.AllUsed());
 }
 
-TEST_F(LogToFileTest, AFileThatCannotBeCreatedIsReportedAndLoggingStaysOff) {
-    for (const fs::path& path : {dir / "no" / "such" / "dir.csv", fs::path("/proc/quarnix.csv")}) {
+TEST_F(LogToFileTest, AFileThatCannotBeCreatedIsReportedWithTheReasonAndLoggingStaysOff) {
+    std::ofstream(dir / "plain.txt") << "x";
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir / "no" / "such" / "dir.csv", "the folder does not exist"},
+        {dir / "plain.txt" / "x.csv", "a part of the path is not a folder"},
+        {dir / (std::string(300, 'n') + ".csv"), "the name is too long"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(reason);
         choose(path);
-        rig.dialogs.ExpectMessage("Make sure the file is not already open in another program.", MessageResult::Ok,
-                                  "Could not open file!");
+        rig.dialogs.ExpectMessage("Make sure the file is not already open in another program.\nReason: " + reason + ".",
+                                  MessageResult::Ok, "Could not open file!");
         mp.LogToFile.Toggle();
         EXPECT_FALSE(mp.LogToFile.Checked());
         EXPECT_FALSE(roll.LiveLogOpen());

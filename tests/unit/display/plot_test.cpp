@@ -227,14 +227,33 @@ TEST_F(PlotTest, PersistenceNeverClearsAndSuppressPlotDrawsNothing) {
     EXPECT_TRUE(surface.Calls().empty());
 }
 
+TEST_F(PlotTest, NoLineIsDrawnIntoOrAcrossEmptySamples) {
+    // A roll-mode gap of rows 51..80 and a single sample between empties at row 120.
+    for (int r = 51; r <= 80; ++r) prog.TraceData(r, 2) = -1000;
+    for (int r = 100; r <= 140; ++r) prog.TraceData(r, 2) = r == 120 ? 3 : -1000;
+    surface.Reset();
+    mp.UpdatePlot();
+    const auto red = surface.Filter(Op::Polyline, kRed);
+    ASSERT_EQ(red.size(), 3u);
+    EXPECT_EQ(red[0].points.size(), 50u);
+    EXPECT_DOUBLE_EQ(red[1].points.front().x, 80 * kLengthX / 200);
+    EXPECT_EQ(red[1].points.size(), 19u);
+    EXPECT_EQ(red[2].points.size(), 61u);
+    for (const auto& line : red)
+        for (const auto& point : line.points) EXPECT_LE(point.y, kLengthY);
+    // Each run begins with a point; the lone sample is only that.
+    const auto points = surface.Filter(Op::Point, kRed);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_DOUBLE_EQ(points[2].points[0].y, y(3));
+}
+
 TEST_F(PlotTest, SaveToRefCopiesTheChannelAndShowsItFromTheNextRedraw) {
     for (int r = 1; r <= 2000; ++r) prog.TraceData(r, 8) = -1000;
     mp.SaveToRef[2].Press();
     EXPECT_EQ(mp.ShowRef[2].Value(), 1);
-    // The redraw of the check box ran before the copy: it still shows the old reference.
-    const auto before = surface.Filter(Op::Polyline, Rgb(128, 128, 255));
-    ASSERT_EQ(before.size(), 1u);
-    EXPECT_GT(before[0].points[5].y, kLengthY);
+    // The redraw of the check box ran before the copy: it still shows the old reference, all
+    // empty samples, of which no line is drawn.
+    EXPECT_TRUE(surface.Filter(Op::Polyline, Rgb(128, 128, 255)).empty());
     EXPECT_EQ(prog.TraceData(prog.RecordPoints, 8), prog.TraceData(prog.RecordPoints, 4));
     EXPECT_EQ(prog.TraceData(prog.RecordPoints + 1, 8), -1000);
     surface.Reset();

@@ -172,29 +172,32 @@ private:
 
 TEST_F(CsvExportTest, AFailedWriteSaysSoAndKeepsTheOldFile) {
     writeFile(path("old.csv"), "precious");
-    const auto failure = [&] {
-        rig.dialogs.ExpectMessage("Make sure the file is not already open in another program.", MessageResult::Ok,
-                                  "Could not open file!");
+    const auto failure = [&](const std::string& reason) {
+        return [&, reason] {
+            rig.dialogs.ExpectMessage(
+                "Make sure the file is not already open in another program.\nReason: " + reason + ".",
+                MessageResult::Ok, "Could not open file!");
+        };
     };
     {
         FileSizeLimit limit(1000);  // the export is about 30 kB
         exportVia(rig.dialogs, mp, path("old.csv"), [&] {
             rig.dialogs.ExpectMessage("File " + path("old.csv") + " already exists! Overwrite?", MessageResult::Yes);
-            failure();
+            failure("the file is too large")();
         });
     }
     EXPECT_EQ(readFile(path("old.csv")), "precious");
     EXPECT_EQ(folderContents(), std::vector<std::string>{"old.csv"});
     // A folder that cannot exist.
-    exportVia(rig.dialogs, mp, path("old.csv") + "/x.csv", failure);
+    exportVia(rig.dialogs, mp, path("old.csv") + "/x.csv", failure("a part of the path is not a folder"));
 }
 
 TEST_F(CsvExportTest, AFailedSetupSaveKeepsTheOldFile) {
     writeFile(path("old.qrx"), "precious");
     rig.dialogs.ExpectSaveFile(FileChoice{path("old.qrx")});
     rig.dialogs.ExpectMessage("File " + path("old.qrx") + " already exists! Overwrite?", MessageResult::Yes);
-    rig.dialogs.ExpectMessage("Setup " + path("old.qrx") + " could not be saved!", MessageResult::Ok,
-                              "Cannot save setup file");
+    rig.dialogs.ExpectMessage("Setup " + path("old.qrx") + " could not be saved!\nReason: the file is too large.",
+                              MessageResult::Ok, "Cannot save setup file");
     {
         FileSizeLimit limit(100);  // the setup file is about 1.3 kB
         mp.MenuSaveSetup->Invoke();

@@ -117,8 +117,8 @@ TEST_F(PictureExportTest, ThePictureIsWrittenWithTheStripAndTheShownCursors) {
 TEST_F(PictureExportTest, FailuresSaySoAndLeaveNothingBehind) {
     ASSERT_EQ(::mkfifo(path("pipe.png").c_str(), 0600), 0);
     rig.dialogs.ExpectSaveFile(FileChoice{path("pipe.png")});
-    rig.dialogs.ExpectMessage("Picture " + path("pipe.png") + " could not be saved!", MessageResult::Ok,
-                              "Cannot save picture");
+    rig.dialogs.ExpectMessage("Picture " + path("pipe.png") + " could not be saved!\nReason: it is a FIFO.",
+                              MessageResult::Ok, "Cannot save picture");
     panel.MenuExportPicture->Invoke();
     EXPECT_TRUE(std::filesystem::is_fifo(path("pipe.png")));
 

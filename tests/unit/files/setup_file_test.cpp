@@ -467,7 +467,8 @@ TEST_F(SetupFileTest, AFailedSaveSaysSo) {
     writeFile(path("blocker"), "x");
     const std::string name = path("blocker") + "/inside.qrx";
     rig.dialogs.ExpectSaveFile(FileChoice{name});
-    rig.dialogs.ExpectMessage("Setup " + name + " could not be saved!", MessageResult::Ok, "Cannot save setup file");
+    rig.dialogs.ExpectMessage("Setup " + name + " could not be saved!\nReason: a part of the path is not a folder.",
+                              MessageResult::Ok, "Cannot save setup file");
     mp.MenuSaveSetup->Invoke();
     EXPECT_EQ(readFile(path("blocker")), "x");
 }
