@@ -30,6 +30,8 @@ public:
     void PostAfter(double delayMs, std::function<void()> action);
     // Fires the timer's OnTimer every Interval of virtual time while it runs.
     void AddTimer(ui::Timer& timer);
+    // The timers go with the program that owns them: one built anew registers its own.
+    void ForgetTimers() { m_timers.clear(); }
     // When something will next arrive (nanoseconds of the virtual clock), or a negative value if nothing is due.
     void SetNextEventHint(std::function<std::int64_t()> hint) { m_hint = std::move(hint); }
     // A wait that lasts longer than this in virtual time without any progress fails the test.

@@ -47,11 +47,13 @@ protected:
         dialogs.AllowMessage(kLostLink);
     }
     ~CalibrationRecovery() override {
+        events.ForgetTimers();
         prog.reset();
         std::filesystem::remove_all(dataFolder);
     }
     // The program started (again) on the unit, with the same data folder.
     void start() {
+        events.ForgetTimers();
         prog.reset();
         prog = std::make_unique<Program>(
             Platform{*port, devices, settings, clock, events, dialogs, nullptr, nullptr, dataFolder.string()});
