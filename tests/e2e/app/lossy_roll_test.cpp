@@ -160,10 +160,14 @@ TEST(LossyLine, RollLogHoldsOnlyTrueValuesAndEachGapIsReported) {
         double at = before.t + kInterval;
         long lost = 0;
         while (n < notices.size() && at < log[after[g]].t - kInterval / 2) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.3f", at);
-            const std::string prefix = " samples lost at t = " + std::string(text) + " s (line errors)";
-            ASSERT_NE(notices[n].find(prefix), std::string::npos) << notices[n] << " for the gap after " << before.t;
+            // The notice gives the time to the millisecond: compared as a number, not as text, so
+            // a time on a half millisecond may round either way.
+            const std::string marker = " samples lost at t = ";
+            const std::size_t timeAt = notices[n].find(marker);
+            ASSERT_NE(timeAt, std::string::npos) << notices[n];
+            ASSERT_NE(notices[n].find(" s (line errors)"), std::string::npos) << notices[n];
+            EXPECT_NEAR(std::stod(notices[n].substr(timeAt + marker.size())), at, 0.0011)
+                << notices[n] << " for the gap after " << before.t;
             const long part = std::stol(notices[n]);
             lost += part;
             at += static_cast<double>(part) * kInterval;
