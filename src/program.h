@@ -185,6 +185,9 @@ public:
     quarnix::DMM_Display DMM_Display{*this};
     quarnix::ProbeCalibration ProbeCalibration{*this};
     quarnix::MainPanel MainPanel{*this};
+
+private:
+    void giveMainKeys(ui::Form& form);
 };
 
 }  // namespace quarnix

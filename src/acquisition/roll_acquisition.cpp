@@ -471,9 +471,11 @@ void RollAcquisition::waitForStream() {
         // A fast stream: the bridge hands over a sample or two every couple of milliseconds, and
         // waking for each would cost more than the samples do. They wait in the driver until the
         // next frame is due; the window is served right after.
+        // With a screen reader the sleep is shorter: its questions wait for the next pass.
         Clock& clock = m_prog.SystemClock;
+        const std::int64_t longest = m_prog.Events.LongestUnserved(kFrameNanoseconds);
         const std::int64_t untilFrame = m_lastRedrawNs + kFrameNanoseconds - clock.NowNanoseconds();
-        clock.SleepMicroseconds(std::clamp(untilFrame, kShortestSleepNanoseconds, kFrameNanoseconds) / 1000);
+        clock.SleepMicroseconds(std::clamp(untilFrame, std::min(kShortestSleepNanoseconds, longest), longest) / 1000);
         // The loop yields after each sample it takes; with none there the window is served here.
         if (port.IsOpen() && port.BytesWaiting() >= kBytesPerSample) return noteProgress();
         safeYield();

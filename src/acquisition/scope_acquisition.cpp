@@ -292,7 +292,8 @@ void ScopeAcquisition::waitForSampling(std::int64_t armedNs, bool replyPending) 
     const std::int64_t until = armedNs + samplingNs;
     // Equal slices: a sampling time a little over one slice would otherwise take a long sleep,
     // an event-loop pass and a sleep of a few microseconds.
-    const std::int64_t slices = (samplingNs + kLongestSamplingSliceNanoseconds - 1) / kLongestSamplingSliceNanoseconds;
+    const std::int64_t longest = m_prog.Events.LongestUnserved(kLongestSamplingSliceNanoseconds);
+    const std::int64_t slices = (samplingNs + longest - 1) / longest;
     const std::int64_t slice = (samplingNs + slices - 1) / slices;
     std::int64_t wake = armedNs + slice;
     Clock& clock = m_prog.SystemClock;

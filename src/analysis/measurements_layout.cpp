@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "analysis/measurements.h"
 #include "display/plot_colors.h"
@@ -74,6 +75,15 @@ void Measurements::setUpControls() {
     SelectAll.setCaption("Select All");
     UnselectAll.setCaption("Unselect All");
     UpdateValues.setCaption("Update Values");
+
+    // Tab reads the table as one reads it, row by row: a value's switch, then CH1's and CH2's value.
+    std::vector<ui::Control*> order{&EnableMeas[1], &EnableMeas[2], &Annotate[1], &Annotate[2]};
+    for (int row = 0; row < kMeasurementRows; ++row) {
+        if (row == kFirstTimeRow) order.push_back(&Trf_Thresholds);
+        order.insert(order.end(), {&EnableBox(row), &ResultBox(row, 1), &ResultBox(row, 2)});
+    }
+    order.insert(order.end(), {&SelectAll, &UnselectAll, &UpdateValues});
+    setTabOrder(std::move(order));
 }
 
 void Measurements::layOut() {

@@ -55,6 +55,18 @@ bool LevelCompensation::RefuseWithoutInstrument() {
     return true;
 }
 
+namespace {
+
+// What a screen reader calls a table row: its label, and for the unlabelled rows between "max" and
+// "min" their place from "max", as the eye counts them.
+std::string rowName(int row) {
+    if (*kRowLabels[row]) return kRowLabels[row];
+    static const char* const kOrdinals[] = {"", "2nd", "3rd", "4th", "5th", "6th"};
+    return std::string(kOrdinals[row]) + " from max";
+}
+
+}  // namespace
+
 void LevelCompensation::setUpControls() {
     setCaption(kTitle);
     setBorderStyle(ui::BorderStyle::FixedDialog);
@@ -68,8 +80,8 @@ void LevelCompensation::setUpControls() {
             ui::TextBox& box = TableColumn(c)[row];
             box.setAlignment(ui::Alignment::Center);
             box.setBackColor(kWindowBackground);
-            const std::string cell = std::string("CH") + (c < 7 ? "1 " : "2 ") + kColumnHeadings[c % 7] +
-                                     (row == kNominalRow ? ", nominal" : ", row " + std::to_string(row));
+            const std::string cell =
+                std::string("CH") + (c < 7 ? "1 " : "2 ") + kColumnHeadings[c % 7] + ", " + rowName(row);
             box.setToolTipText(cell);
             // The grid's headings are labels a screen reader cannot tie to a cell; the cell says it.
             box.setAccessibleName(cell);

@@ -55,7 +55,7 @@ void ProbeCalibration::setUpControls() {
     setBorderStyle(ui::BorderStyle::FixedDialog);
     setMinButton(false);
     setMaxButton(false);
-    setSize(7200, 5520);
+    setSize(7200, 6060);
     LabelConnect.setCaption(
         "Connect probe(s) to compensation output at the back of the oscilloscope (probe tip to \"CAL\", ground wire "
         "to \"GND\").");
@@ -69,6 +69,12 @@ void ProbeCalibration::setUpControls() {
     LabelClose.setGeometry(240, 2220, 6600, 360);
     for (ui::Label* label : {&LabelConnect, &LabelAdjust, &LabelClose}) label->setFont(kTextFont);
     PictureShapes.setGeometry(240, 2760, 6600, 2280);
+    CloseButton.setCaption("Close");
+    CloseButton.setGeometry(7200 - 240 - 1200, 5160, 1200, 375);
+    CloseButton.setToolTipText("Back to normal scope mode");
+    CloseButton.setAccessibleDescription(LabelConnect.Caption() + " " + LabelAdjust.Caption() + " " +
+                                         LabelClose.Caption());
+    CloseButton.Click = [this] { RequestClose(); };
 }
 
 void ProbeCalibration::InitProbeCal() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/button.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
 #include "platform/ui/picture_box.h"
@@ -23,6 +24,8 @@ public:
     ui::Label LabelAdjust{this, "LabelAdjust"};
     ui::Label LabelClose{this, "LabelClose"};
     ui::PictureBox PictureShapes{this, "PictureShapes"};
+    // Something to take the focus, and to read the instructions to a screen reader from.
+    ui::Button CloseButton{this, "CloseButton"};
 
 private:
     void setUpControls();

@@ -93,54 +93,78 @@ void Cursors::Draw_Cursors() {
     m_panel.StatusBar.setSimpleText(m_text);
 }
 
-void Cursors::appendSpectrumReadout() {
+std::string Cursors::levelRatioText() const {
     const double level1 = m_prog.HorCursor1Level;
     const double level2 = m_prog.HorCursor2Level;
+    // On the logarithmic scale one display unit is one decibel.
+    if (m_prog.FFTScaleVal != 1) return FormatFixed(std::fabs(level1 - level2), 2) + " dB";
+    if (level1 == 0 && level2 == 0) return "--- %";
+    const double smaller = level1 < level2 ? level1 : level2;
+    const double larger = level1 < level2 ? level2 : level1;
+    return FormatFixed(100.0 * smaller / larger, 1) + " %";
+}
+
+void Cursors::appendSpectrumReadout() {
     m_text += "Cursors: level ratio: ";
-    if (m_prog.FFTScaleVal == 1) {
-        if (level1 == 0 && level2 == 0) {
-            m_text += "--- %";
-        } else {
-            const double smaller = level1 < level2 ? level1 : level2;
-            const double larger = level1 < level2 ? level2 : level1;
-            m_text += FormatFixed(100.0 * smaller / larger, 1);
-            m_text += " %";
-        }
-    } else {
-        // On the logarithmic scale one display unit is one decibel.
-        m_text += FormatFixed(std::fabs(level1 - level2), 2);
-        m_text += " dB";
-    }
+    m_text += levelRatioText();
     m_text += "      f1: ";
     m_text += FormatEng(m_prog.HzPerDiv * m_prog.VertCursor1Pos, "Hz");
     m_text += "      f2: ";
     m_text += FormatEng(m_prog.HzPerDiv * m_prog.VertCursor2Pos, "Hz");
 }
 
-void Cursors::appendTimeReadout() {
+Cursors::Readings Cursors::readings() const {
     const int ch = m_panel.Cursor[1].Value() ? 1 : 2;
     const double u = VoltsPerUnit(m_panel.AmpGain[ch].ListIndex(), m_prog.ProbeFactor[ch]);
     const double zero = 100 - m_panel.GetGndPos(ch);
-    const double v1 = (m_prog.HorCursor1Level - zero) * u;
-    const double v2 = (m_prog.HorCursor2Level - zero) * u;
-    double t1 = m_prog.SecondsPerSample * m_prog.VertCursor1Pos * m_prog.SamplesPerDiv;
-    double t2 = m_prog.SecondsPerSample * m_prog.VertCursor2Pos * m_prog.SamplesPerDiv;
+    Readings r{};
+    r.v1 = (m_prog.HorCursor1Level - zero) * u;
+    r.v2 = (m_prog.HorCursor2Level - zero) * u;
+    r.t1 = m_prog.SecondsPerSample * m_prog.VertCursor1Pos * m_prog.SamplesPerDiv;
+    r.t2 = m_prog.SecondsPerSample * m_prog.VertCursor2Pos * m_prog.SamplesPerDiv;
     if (m_panel.ShowFullRecord.Checked()) {
         // A cursor unit is 1/20 of the width, a division 1/16 of it.
-        t1 = t1 * 16 / 20;
-        t2 = t2 * 16 / 20;
+        r.t1 = r.t1 * 16 / 20;
+        r.t2 = r.t2 * 16 / 20;
     }
-    const double dt = std::fabs(t1 - t2);
+    return r;
+}
+
+std::string Cursors::timeDifferenceText(const Readings& r) const {
+    const double dt = std::fabs(r.t1 - r.t2);
+    std::string text = "dt: " + FormatEng(dt, "s") + "      1/dt: ";
+    text += dt >= kMinTimeDifference ? FormatEng(1 / dt, "Hz") : std::string("---");
+    return text;
+}
+
+void Cursors::appendTimeReadout() {
+    const Readings r = readings();
     m_text += "Cursors: dV: ";
-    m_text += FormatFixed(std::fabs(v1 - v2), 3);
+    m_text += FormatFixed(std::fabs(r.v1 - r.v2), 3);
     m_text += " V   (";
-    m_text += FormatFixed(v1, 3);
+    m_text += FormatFixed(r.v1, 3);
     m_text += " V) (";
-    m_text += FormatFixed(v2, 3);
-    m_text += " V)      dt: ";
-    m_text += FormatEng(dt, "s");
-    m_text += "      1/dt: ";
-    m_text += dt >= kMinTimeDifference ? FormatEng(1 / dt, "Hz") : std::string("---");
+    m_text += FormatFixed(r.v2, 3);
+    m_text += " V)      ";
+    m_text += timeDifferenceText(r);
+}
+
+std::string Cursors::TimeCursorText(int n) const {
+    if (!m_panel.Cursors.Checked()) return {};
+    const Readings r = readings();
+    if (m_panel.DoFFT.Checked())
+        return FormatEng(m_prog.HzPerDiv * (n == 1 ? m_prog.VertCursor1Pos : m_prog.VertCursor2Pos), "Hz");
+    std::string text = FormatEng(n == 1 ? r.t1 : r.t2, "s") + ", " + timeDifferenceText(r);
+    // The read-out's wide gaps are for the eye; a pause is a comma.
+    for (std::size_t at; (at = text.find("      ")) != std::string::npos;) text.replace(at, 6, ", ");
+    return text;
+}
+
+std::string Cursors::LevelCursorText(int n) const {
+    if (!m_panel.Cursors.Checked()) return {};
+    if (m_panel.DoFFT.Checked()) return "level ratio: " + levelRatioText();
+    const Readings r = readings();
+    return FormatFixed(n == 1 ? r.v1 : r.v2, 3) + " V, dV: " + FormatFixed(std::fabs(r.v1 - r.v2), 3) + " V";
 }
 
 void Cursors::Plot_Display_MouseDown(int Button, double X, double Y) {

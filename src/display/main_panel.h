@@ -307,6 +307,8 @@ private:
     // Names a screen reader speaks, the tab order and the keys of Run and Stop (main_panel_keyboard.cpp).
     void setUpKeyboardAndNames();
     void nameControls();
+    // Gives the sliders and spinners their values in the program's units for a screen reader.
+    void describeValues();
     // Geometry (main_panel_layout.cpp).
     void layOut();
     void layOutAcquisitionAndLevels();

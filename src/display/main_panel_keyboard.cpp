@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "display/main_panel.h"
+#include "program.h"
+#include "util/number_format.h"
+#include "util/scales.h"
 
 namespace quarnix {
 
@@ -12,6 +15,7 @@ void MainPanel::setUpKeyboardAndNames() {
     RunScan.setShortcut("F5");
     StopScan.setShortcut("Esc");
     nameControls();
+    describeValues();
 
     // The panel as one reads it, group by group, then the row under the plot and the cursor bars.
     // The banner's Details first: without an instrument it is what there is to do (hidden, Tab
@@ -32,6 +36,38 @@ void MainPanel::setUpKeyboardAndNames() {
     order.insert(order.end(),
                  {&VertCursorScrollbar1, &VertCursorScrollbar2, &HorCursorScrollbar1, &HorCursorScrollbar2});
     setTabOrder(std::move(order));
+}
+
+namespace {
+
+// "+1.20 V": a signed voltage with two decimals.
+std::string signedVolts(double volts) { return (volts >= 0 ? "+" : "") + FormatFixed(volts, 2) + " V"; }
+
+}  // namespace
+
+void MainPanel::describeValues() {
+    for (int ch = 1; ch <= 2; ++ch) {
+        // Where the channel's zero line sits above the centre of the plot, in volts.
+        Offset[ch].setValueDescriber([this, ch] {
+            const double u = VoltsPerUnit(AmpGain[ch].ListIndex(), m_prog.ProbeFactor[ch]);
+            return signedVolts((50 - GetGndPos(ch)) * u);
+        });
+        UpDownGain[ch].setValueDescriber([this, ch] { return AmpGain[ch].Text(); });
+    }
+    TriggerLevel.setValueDescriber([this] {
+        const int ch = TriggerCH2.Value() ? 2 : 1;
+        const double u = VoltsPerUnit(AmpGain[ch].ListIndex(), m_prog.ProbeFactor[ch]);
+        const double above =
+            TriggerLevel.Max() == 0 ? 0 : 100.0 * (1 - double(TriggerLevel.Value()) / TriggerLevel.Max());
+        return FormatFixed((above - (100 - GetGndPos(ch))) * u, 2) + " V";
+    });
+    UpDownTimeBase.setValueDescriber([this] { return TimeBase.Text(); });
+    UpDownAcqAvg.setValueDescriber([this] { return AcqAvg.Text(); });
+    UpDownHoldoff.setValueDescriber([this] { return Holdoff.Text(); });
+    VertCursorScrollbar1.setValueDescriber([this] { return m_cursors.TimeCursorText(1); });
+    VertCursorScrollbar2.setValueDescriber([this] { return m_cursors.TimeCursorText(2); });
+    HorCursorScrollbar1.setValueDescriber([this] { return m_cursors.LevelCursorText(1); });
+    HorCursorScrollbar2.setValueDescriber([this] { return m_cursors.LevelCursorText(2); });
 }
 
 void MainPanel::nameControls() {

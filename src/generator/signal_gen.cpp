@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "link/command_link.h"
 #include "util/number_format.h"
@@ -112,6 +113,24 @@ void SignalGen::setUpControls() {
     row(kHz_x100, 1, 9, 1400 + 1200, "kHz", 100);
     row(MHz_x1, 1, 2, 1400 + 1600, "MHz", 1);
     row(Duty_x10, 1, 9, 1400 + 2200, "%", 10);
+    describeForScreenReader();
+}
+
+// Each digit's spinners speak the whole number, so a step is heard as the new frequency; Tab goes
+// from the highest digit down, as the number is read.
+void SignalGen::describeForScreenReader() {
+    std::vector<ui::Control*> order;
+    for (int i = 6; i >= 0; --i) {
+        for (ui::UpDown* spinner : {&DigitUp[i], &DigitDown[i]})
+            spinner->setValueDescriber([this] { return std::to_string(FreqVal) + " Hz"; });
+        order.insert(order.end(), {&DigitUp[i], &Digit[i], &DigitDown[i]});
+    }
+    for (int i = 1; i >= 0; --i) {
+        for (ui::UpDown* spinner : {&DutyUp[i], &DutyDown[i]})
+            spinner->setValueDescriber([this] { return std::to_string(DutyVal) + " %"; });
+        order.insert(order.end(), {&DutyUp[i], &Duty[i], &DutyDown[i]});
+    }
+    setTabOrder(std::move(order));
 }
 
 void SignalGen::wireEvents() {

@@ -71,6 +71,7 @@ public:
 
 private:
     void setUpControls();
+    void describeForScreenReader();
     void wireEvents();
     void stepFrequency(int delta);
     void stepDuty(int delta);

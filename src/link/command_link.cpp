@@ -158,19 +158,18 @@ bool CommandLink::WaitForBytes(std::size_t n, const std::function<bool()>& cance
             // for kLongestUnservedNanoseconds: a long block is slept through in several turns, and
             // a pass at each one made seven passes a record. The next turn reads what came.
             if (served) {
-                m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+                m_events.YieldIfUnservedFor(longestUnserved());
             } else {
                 m_events.Yield();
                 served = true;
             }
-            const std::int64_t leftUs = sleepUs - (clock.NowNanoseconds() - now) / 1000;
-            if (leftUs > 0) clock.SleepMicroseconds(leftUs);
+            sleepServing(now + sleepUs * 1000);
         } else {
             // The end of a reply is waited for on the port itself: an event-loop pass for it would
             // cost more than the wait. The queue is still served now and then, also across many
             // short waits in a row, and when nothing comes within the wait.
             if (port.WaitForIncoming(std::int64_t{kLongestSleepMilliseconds} * 1000)) {
-                m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+                m_events.YieldIfUnservedFor(longestUnserved());
             } else {
                 m_events.WaitForEvents(kWaitSliceMilliseconds);
             }
@@ -229,10 +228,30 @@ bool CommandLink::sleepThroughReply(std::size_t bytes, std::size_t taken) {
     // Served while the bytes are on the wire, when it went unserved for long: the poll pass serves
     // it and paints the last record, and the blocks come one after the other. A handler's frame
     // there has taken the reply; the wait then gives up at once.
-    m_events.YieldIfUnservedFor(kLongestUnservedNanoseconds);
+    m_events.YieldIfUnservedFor(longestUnserved());
     if (m_framesWritten != framesBefore) return true;
-    SleepUntil(m_clock, *end);
+    sleepServing(*end);
     return true;
+}
+
+std::int64_t CommandLink::longestUnserved() const { return m_events.LongestUnserved(kLongestUnservedNanoseconds); }
+
+void CommandLink::sleepServing(std::int64_t until) {
+    // One sleep; with a screen reader, turns of its shorter gap with a pass between, so that its
+    // questions wait no longer. A handler's frame in a pass has taken the reply: the sleep ends there.
+    const std::int64_t turn = longestUnserved();
+    if (turn >= kLongestUnservedNanoseconds) return SleepUntil(m_clock, until);
+    const std::uint64_t framesBefore = m_framesWritten;
+    for (std::int64_t now = m_clock.NowNanoseconds(); now < until; now = m_clock.NowNanoseconds()) {
+        if (until - now > turn) {
+            SleepUntil(m_clock, now + turn);
+            m_events.YieldIfUnservedFor(turn);
+            if (m_framesWritten != framesBefore) return;
+        } else {
+            SleepUntil(m_clock, until);
+            return;
+        }
+    }
 }
 
 std::vector<std::uint8_t> CommandLink::ReadString(int DataLength, const std::function<bool()>& stopped) {

@@ -133,6 +133,10 @@ private:
     // Sleeps until the whole reply of `bytes` to the last frame is expected in, when that is known
     // and soon; false when the reply is to be waited for as it comes, and learned from.
     bool sleepThroughReply(std::size_t bytes, std::size_t taken);
+    // The longest the event queue goes unserved in a wait (shorter with a screen reader).
+    std::int64_t longestUnserved() const;
+    // Sleeps until the clock reads `until`, serving the queue at least every longestUnserved().
+    void sleepServing(std::int64_t until);
 
     SerialPort& m_port;
     Clock& m_clock;

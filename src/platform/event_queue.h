@@ -14,6 +14,9 @@ public:
     // As Yield, but only when the queue has not been served for this long (by anyone): a caller
     // that mostly waits elsewhere keeps the window live without a pass every time.
     virtual void YieldIfUnservedFor(std::int64_t /*nanoseconds*/) { Yield(); }
+    // The longest the queue may go unserved during a wait, at most `usual`: shorter while a screen
+    // reader is connected, whose every question waits for a pass.
+    virtual std::int64_t LongestUnserved(std::int64_t usual) const { return usual; }
     // Blocks until an event arrives (serial data, input, a timer) or the time has passed, then runs
     // the pending events. Waits for the instrument call this so that they use no CPU.
     virtual void WaitForEvents(int maxMilliseconds) = 0;

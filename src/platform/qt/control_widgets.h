@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -8,6 +9,7 @@ namespace quarnix {
 
 namespace ui {
 class ScrollBar;
+class TextBox;
 class UpDown;
 }  // namespace ui
 
@@ -24,6 +26,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The desktop style draws no focus on a scroll bar; a keyboard user must see it.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     ui::ScrollBar& m_model;
@@ -54,6 +58,22 @@ class ComboBoxWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
 };
+
+// A text box that reports losing the keyboard focus (the control's LostFocus).
+class TextBoxEdit : public QLineEdit {
+public:
+    TextBoxEdit(ui::TextBox& model, QWidget* parent) : QLineEdit(parent), m_model(model) {}
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    ui::TextBox& m_model;
+};
+
+// Tells a screen reader the list's newly selected item while the list has the focus.
+void announceListValue(ComboBoxWidget& list);
 
 // Makes QAccessible build the interfaces of the widgets above; safe to call more than once.
 void installControlAccessibility();

@@ -19,6 +19,7 @@
 #include "platform/qt/widget_factory.h"
 #include "platform/ui/form.h"
 #include "platform/ui/label.h"
+#include "platform/ui/option_button.h"
 #include "platform/ui/timer.h"
 
 namespace quarnix {
@@ -200,11 +201,39 @@ void FormView::orderTabStops() {
     for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
+namespace {
+
+// An option button that is not the selected one of its group yields to the selected one: focus
+// arriving in a group lands on its choice, as a reader says "selected".
+const ui::Control* selectedOption(const ui::Control* control) {
+    if (control->Kind() != ui::ControlKind::OptionButton || static_cast<const ui::OptionButton*>(control)->Value())
+        return control;
+    for (const ui::Control* sibling : control->Parent()->Children())
+        if (sibling->Kind() == ui::ControlKind::OptionButton && sibling->Enabled() &&
+            static_cast<const ui::OptionButton*>(sibling)->Value())
+            return sibling;
+    return control;
+}
+
+void collectControls(const ui::Container& container, std::vector<const ui::Control*>& out) {
+    for (const ui::Control* child : container.Children()) {
+        out.push_back(child);
+        if (auto* inner = dynamic_cast<const ui::Container*>(child)) collectControls(*inner, out);
+    }
+}
+
+}  // namespace
+
 void FormView::focusFirstStop() {
     if (m_window->focusWidget()) return;
-    for (const ui::Control* control : m_form.TabOrder()) {
+    // Without a tab order of its own the form is visited in the order of declaration.
+    std::vector<const ui::Control*> stops(m_form.TabOrder().begin(), m_form.TabOrder().end());
+    if (stops.empty()) collectControls(m_form, stops);
+    for (const ui::Control* stop : stops) {
+        const ui::Control* control = selectedOption(stop);
         QWidget* first = widget(control->ObjectName());
-        if (first && first->isEnabled() && first->isVisibleTo(m_window.get())) {
+        if (first && first->isEnabled() && first->isVisibleTo(m_window.get()) &&
+            (first->focusPolicy() & Qt::TabFocus)) {
             first->setFocus(Qt::TabFocusReason);
             // The style marks the focus only after a key moved it; a keyboard user must see where it starts.
             m_window->setAttribute(Qt::WA_KeyboardFocusChange);

@@ -1,6 +1,8 @@
 #include "platform/qt/form_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <string>
 
 #include "platform/ui/form.h"
 
@@ -11,6 +13,22 @@ FormWindow::FormWindow(ui::Form& form, Qt::WindowFlags flags) : QMainWindow(null
 void FormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (m_form.Visible()) m_form.RequestClose();
+}
+
+}  // namespace quarnix
+
+namespace quarnix {
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    std::string key;
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F5) key = "F5";
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Escape) key = "Esc";
+    bool handled = false;
+    if (!key.empty()) m_form.OnUnusedKey(key, handled);
+    if (handled)
+        event->accept();
+    else
+        QMainWindow::keyPressEvent(event);
 }
 
 }  // namespace quarnix

@@ -17,6 +17,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keys no control used go to the form (F5 and Esc act from every window).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ui::Form& m_form;

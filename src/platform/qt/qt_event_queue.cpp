@@ -1,7 +1,9 @@
 #include "platform/qt/qt_event_queue.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 
 namespace quarnix {
 
@@ -16,6 +18,10 @@ void QtEventQueue::YieldIfUnservedFor(std::int64_t nanoseconds) {
     if (m_sincePass.isValid() && m_sincePass.nsecsElapsed() < nanoseconds) return;
     QCoreApplication::processEvents();
     m_sincePass.start();
+}
+
+std::int64_t QtEventQueue::LongestUnserved(std::int64_t usual) const {
+    return QAccessible::isActive() ? std::min(usual, kReaderServeNanoseconds) : usual;
 }
 
 void QtEventQueue::PaintPending() {

@@ -21,8 +21,13 @@ public:
     void YieldIfUnservedFor(std::int64_t nanoseconds) override;
     void WaitForEvents(int maxMilliseconds) override;
     void PaintPending() override;
+    // While a screen reader is connected (Qt's accessibility active): kReaderServeNanoseconds.
+    std::int64_t LongestUnserved(std::int64_t usual) const override;
 
     static constexpr qint64 kYieldGapMicroseconds = 200;
+    // A reader's question is answered at the next pass: within this, with time to spare for the
+    // answer itself under the 10 ms a reader may wait without the user noticing.
+    static constexpr std::int64_t kReaderServeNanoseconds = 2'000'000;
 
 private:
     // One reusable single-shot timer bounds every wait.

@@ -1,4 +1,5 @@
 // The scroll bar and up/down widgets of WidgetFactory.
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "platform/qt/control_widgets.h"
+#include "platform/qt/focus_frame.h"
 #include "platform/qt/widget_factory.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/up_down.h"
@@ -120,6 +122,13 @@ void runAction(ui::ScrollBar& bar, QScrollBar& widget, int action) {
 
 }  // namespace
 
+void ScrollBarWidget::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    drawFocusFrame(painter, rect(), palette());
+}
+
 void ScrollBarWidget::keyPressEvent(QKeyEvent* event) {
     // Qt's own mapping turns the horizontal arrows round on a scroll bar. "Sub" is the top or left.
     switch (event->key()) {
@@ -202,12 +211,12 @@ constexpr int kWheelNotch = 120;
 }  // namespace
 
 // Stacked when the control is taller than wide, else side by side with the down arrow on the left.
-// A one-pixel margin leaves room for the focus frame.
+// A two-pixel margin leaves room for the focus frame.
 UpDownWidget::UpDownWidget(ui::UpDown& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setFocusPolicy(Qt::StrongFocus);
     const bool vertical = model.Height() >= model.Width();
     auto* layout = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     QToolButton* up = arrowButton(this, vertical ? Qt::UpArrow : Qt::RightArrow, "Up");
     QToolButton* down = arrowButton(this, vertical ? Qt::DownArrow : Qt::LeftArrow, "Down");
@@ -242,8 +251,7 @@ void UpDownWidget::wheelEvent(QWheelEvent* event) {
 void UpDownWidget::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Highlight));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    drawFocusFrame(painter, rect(), palette());
 }
 
 void UpDownWidget::focusInEvent(QFocusEvent* event) {
@@ -258,7 +266,12 @@ void UpDownWidget::focusOutEvent(QFocusEvent* event) {
 
 QWidget* WidgetFactory::createUpDown(ui::UpDown& upDown, QWidget* parent) {
     auto* widget = new UpDownWidget(upDown, parent);
-    bind(upDown, widget, false, {});
+    // A plain widget tells the reader nothing of itself: the new value is told here.
+    bind(upDown, widget, false, [widget, &upDown](ui::Property property) {
+        if (property != ui::Property::Value || !QAccessible::isActive()) return;
+        QAccessibleValueChangeEvent event(widget, upDown.Value());
+        QAccessible::updateAccessibility(&event);
+    });
     return widget;
 }
 

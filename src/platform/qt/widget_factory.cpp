@@ -1,5 +1,7 @@
 #include "platform/qt/widget_factory.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -18,6 +21,8 @@
 #include <QStatusBar>
 
 #include "platform/qt/control_widgets.h"
+#include "platform/qt/focus_frame.h"
+#include "platform/qt/readout_announcer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/check_box.h"
 #include "platform/ui/combo_box.h"
@@ -55,21 +60,6 @@ Qt::Alignment toQt(ui::Alignment alignment) {
     return Qt::AlignLeft;
 }
 
-// A text box that reports losing the keyboard focus (the control's LostFocus).
-class TextBoxEdit : public QLineEdit {
-public:
-    TextBoxEdit(ui::TextBox& model, QWidget* parent) : QLineEdit(parent), m_model(model) {}
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override {
-        QLineEdit::focusOutEvent(event);
-        m_model.LostFocus();
-    }
-
-private:
-    ui::TextBox& m_model;
-};
-
 // Command buttons with the narrow margins of the windows' layouts, which leave a caption only a
 // few pixels on either side.
 class CompactButtonStyle : public QProxyStyle {
@@ -78,6 +68,19 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_ButtonMargin) return 2;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    // The desktop style's focus mark is a faint line that a small button ("X") all but hides: a
+    // clear frame in the highlight colour instead.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_FrameFocusRect) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        drawFocusFrame(*painter, option->rect, option->palette);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButton && (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+            drawFocusFrame(*painter, option->rect, option->palette);
     }
 };
 
@@ -145,6 +148,22 @@ Qt::CheckState toCheckState(int value) {
 
 }  // namespace
 
+void TextBoxEdit::focusInEvent(QFocusEvent* event) {
+    // Tab selects an edit's whole text, ready to be typed over; a read-out's selected text would
+    // be spoken "selected" and then "unselected" at the next record.
+    if (isReadOnly() && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+        QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        return;
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void TextBoxEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    m_model.LostFocus();
+}
+
 WidgetFactory::WidgetFactory(const TwipsScale& scale, QMainWindow& window) : m_scale(scale), m_window(window) {
     installControlAccessibility();
 }
@@ -166,7 +185,8 @@ void WidgetFactory::bind(ui::Control& control, QWidget* widget, bool fillBackgro
                 break;
             case ui::Property::ToolTip:
                 widget->setToolTip(toQString(control.ToolTipText()));
-                widget->setAccessibleDescription(toQString(control.ToolTipText()));
+                widget->setAccessibleDescription(toQString(
+                    control.AccessibleDescription().empty() ? control.ToolTipText() : control.AccessibleDescription()));
                 break;
             case ui::Property::Font:
                 applyFont(*widget, control.GetFont());
@@ -239,7 +259,8 @@ QWidget* WidgetFactory::createButton(ui::Button& button, QWidget* parent) {
         if (property == ui::Property::ToolTip || property == ui::Property::Shortcut) {
             const QString tip = withShortcut(button.ToolTipText(), button.Shortcut());
             widget->setToolTip(tip);
-            widget->setAccessibleDescription(tip);
+            widget->setAccessibleDescription(
+                button.AccessibleDescription().empty() ? tip : toQString(button.AccessibleDescription()));
         }
         if (property == ui::Property::Caption || property == ui::Property::Font || property == ui::Property::Geometry)
             fitCaption(*widget, button.GetFont());
@@ -292,6 +313,10 @@ QWidget* WidgetFactory::createComboBox(ui::ComboBox& combo, QWidget* parent) {
         const QSignalBlocker blocker(widget);
         widget->setCurrentIndex(combo.ListIndex());
     });
+    // Qt tells the reader of a new item only while the list is open.
+    QObject::connect(widget, &QComboBox::currentIndexChanged, widget, [widget] {
+        if (!widget->view()->isVisible()) announceListValue(*widget);
+    });
     bind(combo, widget, false, [widget, &combo](ui::Property property) {
         if (property == ui::Property::Items) {
             widget->clear();
@@ -321,6 +346,7 @@ QWidget* WidgetFactory::createTextBox(ui::TextBox& text, QWidget* parent) {
                 break;
             case ui::Property::Locked:
                 widget->setReadOnly(text.Locked());
+                ReadoutAnnouncer::watch(widget, text.Locked());
                 break;
             case ui::Property::Appearance:
                 widget->setAlignment(toQt(text.GetAlignment()) | Qt::AlignVCenter);
@@ -346,6 +372,7 @@ QWidget* WidgetFactory::createLabel(ui::Label& label, QWidget* parent) {
         if (property != ui::Property::Appearance) return;
         // A sunken label is a read-out: framed, its text centred vertically.
         widget->setFrameStyle(label.Sunken() ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+        ReadoutAnnouncer::watch(widget, label.Sunken());
         widget->setAlignment(toQt(label.GetAlignment()) | (label.Sunken() ? Qt::AlignVCenter : Qt::AlignTop));
     });
     return widget;

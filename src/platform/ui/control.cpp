@@ -42,6 +42,12 @@ void Control::setToolTipText(const std::string& text) {
     notify(Property::ToolTip);
 }
 
+void Control::setAccessibleDescription(const std::string& description) {
+    if (description == m_accessibleDescription) return;
+    m_accessibleDescription = description;
+    notify(Property::ToolTip);
+}
+
 void Control::setAccessibleName(const std::string& name) {
     if (name == m_accessibleName) return;
     m_accessibleName = name;

@@ -100,6 +100,10 @@ public:
     // offset to centre"); the caption on screen stays. Empty: the caption, else the label beside it.
     const std::string& AccessibleName() const { return m_accessibleName; }
     void setAccessibleName(const std::string& name);
+    // What a screen reader says after the name, where the tool tip is not enough (a window's
+    // instructions on its one button). Empty: the tool tip.
+    const std::string& AccessibleDescription() const { return m_accessibleDescription; }
+    void setAccessibleDescription(const std::string& description);
 
     Color ForeColor() const { return m_foreColor; }
     void setForeColor(Color color);
@@ -134,6 +138,7 @@ private:
     bool m_visible = true;
     std::string m_toolTip;
     std::string m_accessibleName;
+    std::string m_accessibleDescription;
     Color m_foreColor = kWindowText;
     Color m_backColor = kButtonFace;
     bool m_hasBackColor = false;

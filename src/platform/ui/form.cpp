@@ -15,6 +15,9 @@ void Form::Show(bool modal) {
     if (!Visible()) {
         m_modal = modal;
         setVisible(true);
+    } else {
+        // Asked again: the view brings the window to the front.
+        notify(Property::Visible);
     }
     OnActivate();
     if (!modal || !m_queue) return;

@@ -16,7 +16,8 @@ enum class BorderStyle { None, FixedSingle, FixedDialog, Sizable, FixedToolWindo
 // Why a form is asked to close.
 enum class UnloadMode { UserClose, Code };
 
-// A window. It is loaded on its first Show (OnLoad), activated on every Show (OnActivate),
+// A window. It is loaded on its first Show (OnLoad), activated on every Show (OnActivate; a shown
+// window comes to the front with the keyboard focus),
 // and a close request runs OnQueryUnload and then OnUnload, either of which may cancel.
 // A modal Show returns when the form is hidden, running the event queue meanwhile.
 class Form : public Container {
@@ -69,6 +70,8 @@ public:
 
     Event<> OnLoad;
     Event<> OnActivate;
+    // A key the window got that no control used ("F5", "Esc"); set handled when acting on it.
+    Event<const std::string&, bool&> OnUnusedKey;
     Event<bool&, UnloadMode> OnQueryUnload;
     Event<bool&> OnUnload;
     // After the layout placed the controls in a new client size (or again after a control of it

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/ui/control.h"
 #include "platform/ui/event.h"
 
@@ -38,6 +41,11 @@ public:
     int Value() const { return m_value; }
     void setValue(int value);
 
+    // The value as the program means it ("+1.20 V", "2.500 ms, dt: 1.000 ms"), for a screen reader;
+    // asked afresh each time, so it follows the units. Empty without a describer.
+    std::string ValueText() const { return m_describe ? m_describe() : std::string(); }
+    void setValueDescriber(std::function<std::string()> describe) { m_describe = std::move(describe); }
+
     // User actions. Arrows and page clicks move by the steps towards Max (+) or Min (-).
     void StepSmall(int direction) { userMove(m_value + direction * m_smallChange * towardsMax()); }
     void StepLarge(int direction) { userMove(m_value + direction * m_largeChange * towardsMax()); }
@@ -64,6 +72,7 @@ private:
     int m_value = 0;
     bool m_dragging = false;
     int m_valueBeforeDrag = 0;
+    std::function<std::string()> m_describe;
 };
 
 }  // namespace quarnix::ui

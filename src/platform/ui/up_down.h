@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "platform/ui/control.h"
 #include "platform/ui/event.h"
@@ -38,9 +40,15 @@ public:
         if (Enabled()) setValue(m_value - 1);
     }
 
+    // The value as the program means it ("0.1 ms/div" rather than a list index), for a screen
+    // reader; asked afresh each time. Empty without a describer.
+    std::string ValueText() const { return m_describe ? m_describe() : std::string(); }
+    void setValueDescriber(std::function<std::string()> describe) { m_describe = std::move(describe); }
+
     Event<> Change;
 
 private:
+    std::function<std::string()> m_describe;
     int m_min = 0;
     int m_max = 10;
     int m_value = 0;

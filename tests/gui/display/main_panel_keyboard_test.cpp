@@ -207,9 +207,39 @@ TEST(LevelCompensationAccess, ConditionBoxesAndTableCellsReachTheWindow) {
 
     lc.UnlockValues();
     const std::string cell = lc.TableColumn(0)[2].ObjectName();
-    EXPECT_EQ(find(cell)->text(QAccessible::Name), "CH1 DAC DC 1x, row 2");
+    EXPECT_EQ(find(cell)->text(QAccessible::Name), "CH1 DAC DC 1x, 3rd from max");
+    EXPECT_EQ(find(lc.TableColumn(7)[0].ObjectName())->text(QAccessible::Name), "CH2 DAC DC 1x, max");
     find(cell)->setText(QAccessible::Value, "431");
     EXPECT_EQ(lc.TableColumn(0)[2].Text(), "431") << "a save reads the model's text";
+}
+
+QString textOf(FormView& view, const std::string& name) {
+    QAccessibleInterface* found = accessible(view, name);
+    QAccessibleTextInterface* text = found ? found->textInterface() : nullptr;
+    return text ? text->text(0, text->characterCount()) : QString();
+}
+
+// What a reader says of a value is the program's text for it: lists their item, sliders and
+// spinners their value in volts, seconds or the list's item, a cursor the read-out it changes.
+TEST_F(MainPanelKeyboard, ValuesAreReadInTheProgramsUnits) {
+    mp.AmpGain[1].setText("0.2 V/div");
+    EXPECT_EQ(textOf(view, "AmpGain(1)"), "0.2 V/div");
+    EXPECT_EQ(textOf(view, "UpDownGain(1)"), "0.2 V/div");
+    EXPECT_EQ(accessible(view, "UpDownGain(1)")->role(), QAccessible::SpinBox);
+    EXPECT_EQ(textOf(view, "UpDownTimeBase"), QString::fromStdString(mp.TimeBase.Text()));
+    EXPECT_EQ(textOf(view, "Offset(1)"), "+0.00 V");
+    mp.Offset[1].setValue(mp.Offset[1].Max());
+    EXPECT_TRUE(textOf(view, "Offset(1)").startsWith("-")) << textOf(view, "Offset(1)").toStdString();
+    EXPECT_EQ(accessible(view, "Offset(1)")->role(), QAccessible::SpinBox);
+    EXPECT_EQ(accessible(view, "TriggerAuto")->role(), QAccessible::RadioButton);
+
+    EXPECT_EQ(accessible(view, "VertCursorScrollbar1")->role(), QAccessible::ScrollBar) << "no value while off";
+    mp.Cursors.setValue(1);
+    const QString before = textOf(view, "VertCursorScrollbar1");
+    EXPECT_TRUE(before.contains(", dt: ") && before.contains(", 1/dt: ")) << before.toStdString();
+    accessible(view, "VertCursorScrollbar2")->valueInterface()->setCurrentValue(100);
+    EXPECT_NE(textOf(view, "VertCursorScrollbar1"), before) << "moving one cursor changes the other's dt";
+    EXPECT_TRUE(textOf(view, "HorCursorScrollbar1").contains(" V, dV: "));
 }
 
 }  // namespace

@@ -444,43 +444,50 @@ TEST_F(LevelCompensationTest, EntriesOutsideTheirWordsRangeAreRefusedAtOnce) {
     struct Case {
         ui::TextBox* box;
         const char* typed;
-        const char* refused;  // nullptr: taken
+        const char* refused;          // after the field's name; nullptr: taken
+        const char* field = nullptr;  // the name the message gives; a table cell's is its accessible name
     };
     const Case cases[] = {
         {&comp.CH1_DAC_DC_x1[3], "abc",
-         "CH1 DAC DC 1x, row 3: \"abc\" is not accepted.\r\n\r\nPlease enter a whole "
+         "\"abc\" is not accepted.\r\n\r\nPlease enter a whole "
          "number from 0 to 4095."},
         {&comp.CH1_DAC_DC_x1[3], "99999",
-         "CH1 DAC DC 1x, row 3: \"99999\" is not accepted.\r\n\r\nPlease enter a "
+         "\"99999\" is not accepted.\r\n\r\nPlease enter a "
          "whole number from 0 to 4095."},
         {&comp.CH2_DAC_DC_inf[0], "-5",
-         "CH2 DAC DC inf, row 0: \"-5\" is not accepted.\r\n\r\nPlease enter a whole "
+         "\"-5\" is not accepted.\r\n\r\nPlease enter a whole "
          "number from 0 to 4095."},
         {&comp.CH2_DAC_DC_inf[0], "4095", nullptr},
         {&comp.CH1_ADC_AC[6], "1024",
-         "CH1 ADC AC, row 6: \"1024\" is not accepted.\r\n\r\nPlease enter a whole "
+         "\"1024\" is not accepted.\r\n\r\nPlease enter a whole "
          "number from 0 to 1023."},
         {&comp.CH1_ADC_AC[6], "12.5",
-         "CH1 ADC AC, row 6: \"12.5\" is not accepted.\r\n\r\nPlease enter a whole "
+         "\"12.5\" is not accepted.\r\n\r\nPlease enter a whole "
          "number from 0 to 1023."},
         {&comp.GainCorrAvg, "1.2",
-         "Avg. gain correction: \"1.2\" is not accepted.\r\n\r\nPlease enter a number from "
-         "0.9 to 1.1."},
+         "\"1.2\" is not accepted.\r\n\r\nPlease enter a number from "
+         "0.9 to 1.1.",
+         "Avg. gain correction"},
         {&comp.GainCorrAvg, "1,05", nullptr},
         {&comp.TimebaseFactor, "1.02",
-         "Clock correction factor: \"1.02\" is not accepted.\r\n\r\nPlease enter a "
-         "number from 0.99 to 1.01."},
+         "\"1.02\" is not accepted.\r\n\r\nPlease enter a "
+         "number from 0.99 to 1.01.",
+         "Clock correction factor"},
         {&comp.ADCTolerance, "101",
-         "ADC tolerance (%): \"101\" is not accepted.\r\n\r\nPlease enter a whole number "
-         "from 0 to 100."},
+         "\"101\" is not accepted.\r\n\r\nPlease enter a whole number "
+         "from 0 to 100.",
+         "ADC tolerance (%)"},
     };
+    EXPECT_EQ(comp.CH1_DAC_DC_x1[3].AccessibleName(), "CH1 DAC DC 1x, 4th from max");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const std::string before = c.box->Text();
         c.box->Type(c.typed);
+        // The field is named as a screen reader names it.
         if (c.refused)
-            rig.dialogs.ExpectMessage(std::string(c.refused) + " The last valid value is put back.", MessageResult::Ok,
-                                      "Level and Timing Compensation");
+            rig.dialogs.ExpectMessage((c.field ? std::string(c.field) : c.box->AccessibleName()) + ": " + c.refused +
+                                          " The last valid value is put back.",
+                                      MessageResult::Ok, "Level and Timing Compensation");
         c.box->LostFocus();
         EXPECT_EQ(c.box->Text(), c.refused ? before : c.typed);
         EXPECT_TRUE(rig.dialogs.AllUsed());
