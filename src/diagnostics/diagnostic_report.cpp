@@ -63,7 +63,9 @@ void devicesSection(std::string& text, Program& prog, const ReportContext& conte
         const SerialDevice device{d.path, 0, !d.usbId.empty()};
         if (prog.Journal.Device() == d.path) {
             text += "  doctor: the instrument is connected here\n";
-        } else if (const auto diagnosis = ConnectionDoctor::Diagnosis(device, prog.Devices.CheckAccess(device))) {
+        } else if (const auto diagnosis =
+                       ConnectionDoctor::Diagnosis(device, prog.Devices.CheckAccess(device),
+                                                   prog.Devices.LockHolder(device), prog.Doctor.RuleFix())) {
             text += "  doctor: " + *diagnosis + "\n";
         }
     }
